@@ -74,6 +74,9 @@ public:
     virtual TWinControl* DropTarget(int) { return nullptr; }
     // The menu editor the output dialog builds the disc menu with; null for none.
     virtual IRecutMenuEditor* MenuEditor() { return nullptr; }
+    // Once the window shows: the menu preview gets the program's video and image files caches,
+    // whose components load the media libraries (made now if they were not).
+    virtual void ShareFilesCaches() {}
 
 protected:
     ~IDiscMenuFrames() = default;

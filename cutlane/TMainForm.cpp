@@ -236,7 +236,7 @@ void TMainForm::StartTimerTimer(TObject*)
     StartTimer->SetEnabled(false);
     // The files caches' components, the media analyzer and the transitions' image processing
     // load a large library tree that the first paint does not need: made here, once the window
-    // shows, unless a use made them.
+    // shows, unless a use made them; the menu preview gets the files caches then.
     if (TimeLineEditing::gVideoFilesCache) {
         TimeLineEditing::gVideoFilesCache->MakeComponent();
     }
@@ -252,6 +252,9 @@ void TMainForm::StartTimerTimer(TObject*)
     }
     if (transitions_) {
         transitions_->GetPictureTransformer();
+    }
+    if (discMenu_) {
+        discMenu_->ShareFilesCaches();
     }
     ProcessCommandLine();
     if (GetSettings().CheckUpdatesOnStart && aCheckUpdatesOnStart->Enabled()) {

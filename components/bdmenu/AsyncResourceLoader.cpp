@@ -4,18 +4,29 @@
 
 namespace BluRayMenu {
 
+namespace {
+
+// Creates an in-process cache of componentClass as interface iid; null when that fails. A
+// rendering thread may be the first to ask and may not have initialised COM: it does so for the
+// creation.
+template <class Interface> Interface* MakeCache(REFCLSID componentClass)
+{
+    const HRESULT initialised = CoInitialize(nullptr);
+    Interface* cache = nullptr;
+    if (FAILED(CoCreateInstance(componentClass, nullptr, CLSCTX_INPROC_SERVER, __uuidof(Interface),
+                                reinterpret_cast<void**>(&cache)))) {
+        cache = nullptr;
+    }
+    if (SUCCEEDED(initialised)) {
+        CoUninitialize();
+    }
+    return cache;
+}
+
+} // namespace
+
 AsyncResourceLoader::AsyncResourceLoader()
 {
-    if (FAILED(CoCreateInstance(CLSID_CQivVideoFilesCache, nullptr, CLSCTX_INPROC_SERVER,
-                                __uuidof(IQivVideoFilesCache),
-                                reinterpret_cast<void**>(&videoFilesCache_)))) {
-        videoFilesCache_ = nullptr;
-    }
-    if (FAILED(CoCreateInstance(CLSID_CQivImageFilesCache, nullptr, CLSCTX_INPROC_SERVER,
-                                __uuidof(IQivImageFilesCache),
-                                reinterpret_cast<void**>(&imageFilesCache_)))) {
-        imageFilesCache_ = nullptr;
-    }
     stopFlag_ = 0;
 }
 
@@ -31,35 +42,67 @@ AsyncResourceLoader& AsyncResourceLoader::Instance()
     return *loader;
 }
 
+IQivVideoFilesCache* AsyncResourceLoader::GetVideoFilesCache()
+{
+    std::lock_guard<std::mutex> hold(cachesLock_);
+    if (!videoCacheSettled_) {
+        videoCacheSettled_ = true;
+        videoFilesCache_ = MakeCache<IQivVideoFilesCache>(CLSID_CQivVideoFilesCache);
+    }
+    return videoFilesCache_;
+}
+
+IQivImageFilesCache* AsyncResourceLoader::GetImageFilesCache()
+{
+    std::lock_guard<std::mutex> hold(cachesLock_);
+    if (!imageCacheSettled_) {
+        imageCacheSettled_ = true;
+        imageFilesCache_ = MakeCache<IQivImageFilesCache>(CLSID_CQivImageFilesCache);
+    }
+    return imageFilesCache_;
+}
+
 void AsyncResourceLoader::SetVideoFilesCache(IQivVideoFilesCache* cache)
 {
+    std::lock_guard<std::mutex> hold(cachesLock_);
     if (!videoCacheFromClient_ && videoFilesCache_) {
         videoFilesCache_->Release();
     }
     videoFilesCache_ = cache;
     videoCacheFromClient_ = true;
+    videoCacheSettled_ = true;
 }
 
 void AsyncResourceLoader::SetImageFilesCache(IQivImageFilesCache* cache)
 {
+    std::lock_guard<std::mutex> hold(cachesLock_);
     if (!imageCacheFromClient_ && imageFilesCache_) {
         imageFilesCache_->Release();
     }
     imageFilesCache_ = cache;
     imageCacheFromClient_ = true;
+    imageCacheSettled_ = true;
 }
 
 void AsyncResourceLoader::ReleaseOwnCaches()
 {
-    if (!videoCacheFromClient_ && videoFilesCache_) {
-        videoFilesCache_->Clear();
-        videoFilesCache_->Release();
-        videoFilesCache_ = nullptr;
+    std::lock_guard<std::mutex> hold(cachesLock_);
+    // A cache not made yet is not made any more: after this the loader has none of its own.
+    if (!videoCacheFromClient_) {
+        videoCacheSettled_ = true;
+        if (videoFilesCache_) {
+            videoFilesCache_->Clear();
+            videoFilesCache_->Release();
+            videoFilesCache_ = nullptr;
+        }
     }
-    if (!imageCacheFromClient_ && imageFilesCache_) {
-        imageFilesCache_->Clear();
-        imageFilesCache_->Release();
-        imageFilesCache_ = nullptr;
+    if (!imageCacheFromClient_) {
+        imageCacheSettled_ = true;
+        if (imageFilesCache_) {
+            imageFilesCache_->Clear();
+            imageFilesCache_->Release();
+            imageFilesCache_ = nullptr;
+        }
     }
 }
 

@@ -3,8 +3,10 @@
 // The process-wide holder of what rendering menu pictures needs from outside: the video and
 // image files caches and the main program's memory storage, and the two queues of background
 // picture and video tasks. Until the main program hands its own caches over, the loader uses
-// caches it made itself. A cache or storage of the main program is used without a reference:
-// the main program keeps it alive while menus may render.
+// caches it made itself, each when it is first asked for: their module loads the media
+// libraries' whole tree, which a control that renders nothing yet (the main program's window
+// before its first paint) does not need. A cache or storage of the main program is used without
+// a reference: the main program keeps it alive while menus may render.
 
 #include "components/bdmenu/BluRayMenuInterfaces.h"
 
@@ -20,7 +22,9 @@ namespace BluRayMenu {
 class AsyncResourceLoader
 {
 public:
-    // Makes its own caches (COM must be initialised on the calling thread).
+    // Makes no cache yet: each is made by the first Get of it that finds neither the client's nor
+    // one made before, on whichever thread asks (COM is initialised there for the creation). A
+    // cache whose creation failed, or that ReleaseOwnCaches released, is not made again.
     AsyncResourceLoader();
     AsyncResourceLoader(const AsyncResourceLoader&) = delete;
     AsyncResourceLoader& operator=(const AsyncResourceLoader&) = delete;
@@ -39,8 +43,8 @@ public:
     // Clears and releases the caches the loader made itself; the main program's stay.
     void ReleaseOwnCaches();
 
-    IQivVideoFilesCache* GetVideoFilesCache() const { return videoFilesCache_; }
-    IQivImageFilesCache* GetImageFilesCache() const { return imageFilesCache_; }
+    IQivVideoFilesCache* GetVideoFilesCache();
+    IQivImageFilesCache* GetImageFilesCache();
     IUnknown* GetMemoryStorage() const { return memoryStorage_; }
     bool IsVideoCacheFromClient() const { return videoCacheFromClient_; }
     bool IsImageCacheFromClient() const { return imageCacheFromClient_; }
@@ -60,10 +64,15 @@ private:
     std::vector<std::unique_ptr<IAsynTask>> imageTasks_;
     std::mutex videoLock_;
     std::vector<std::unique_ptr<IAsynTask>> videoTasks_;
+    // Guards the cache pointers and flags against a first Get on a rendering thread beside the
+    // options of the control's thread.
+    std::mutex cachesLock_;
     IQivVideoFilesCache* videoFilesCache_ = nullptr; // owned (one reference) unless the client's
     bool videoCacheFromClient_ = false;
+    bool videoCacheSettled_ = false; // made, failed, released or the client's: not made again
     IQivImageFilesCache* imageFilesCache_ = nullptr;
     bool imageCacheFromClient_ = false;
+    bool imageCacheSettled_ = false;
     IUnknown* memoryStorage_ = nullptr;
 };
 

@@ -2,8 +2,12 @@
 // globals, against a window with the same main menu, a tool bar of buttons, a report list and a
 // status bar, each in a process of its own started from this executable (so both load the same
 // libraries), in the same run (pairs interleaved). Counters: cutlane_ms, plain_ms (medians of
-// the pairs) and ratio (ours / the plain window's; aim: at most 3). BM_WindowShown measures the
-// windows alone, made again in one process: cutlane_window_ms, plain_window_ms and window_ratio.
+// the pairs) and ratio (ours / the plain window's; aim: at most 3). BM_ProgramStartToFirstPaint
+// starts the real program bin/Cutlane (offscreen, with a profile of its own seeded as an
+// installation's) until it reports its main window's first paint through ORBELLE_FIRST_PAINT_FD,
+// beside the same plain window's process: program_ms, plain_ms and program_ratio. BM_WindowShown
+// measures the windows alone, made again in one process: cutlane_window_ms, plain_window_ms and
+// window_ratio.
 
 #include "cutlane/ProjectCommands.h"
 #include "cutlane/TMainForm.h"
@@ -18,12 +22,21 @@
 
 #include <benchmark/benchmark.h>
 
+#include "platform/testing/ChildProcess.h"
+#include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -171,6 +184,131 @@ void BM_StartToFirstPaint(benchmark::State& state)
     state.counters["ratio"] = cutlane / reference;
 }
 
+// A profile for the real program: HOME, temp and runtime folders and a registry folder holding
+// the build's server registrations and the installer's values, as scripts/seed-registry makes it.
+class ProgramProfile
+{
+public:
+    ProgramProfile()
+    {
+        namespace fs = std::filesystem;
+        const fs::path root = folder_.Path();
+        for (const char* name : {"home", "registry", "tmp", "runtime"}) {
+            fs::create_directories(root / name);
+        }
+        fs::permissions(root / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+        for (const char* hive : {"HKEY_CLASSES_ROOT.reg", "HKEY_LOCAL_MACHINE.reg"}) {
+            const std::string built = std::string(ORBELLE_BUILD_DIR "/registry/") + hive;
+            if (!fs::exists(built)) {
+                continue; // a hive the build registered nothing into
+            }
+            const TestSupport::ToolResult seeded = TestSupport::RunTool(
+                {ORBELLE_BUILD_DIR "/bin/regseed", "--folder",
+                 std::string(ORBELLE_BUILD_DIR "/registry/") + hive, (root / "registry").string()});
+            ready_ = ready_ && seeded.Succeeded();
+        }
+        // The installer's values with the program folder filled in, escaped as a .reg text.
+        std::ifstream in(ORBELLE_SOURCE_DIR "/resources/registry/installer.reg");
+        ready_ = ready_ && in.is_open();
+        std::string bindir;
+        for (const char c : std::string(ORBELLE_BUILD_DIR "/bin")) {
+            if (c == '\\' || c == '"') {
+                bindir += '\\';
+            }
+            bindir += c;
+        }
+        std::ofstream out(root / "installer.reg");
+        const std::string marker = "@ORBELLE_BIN_DIR@";
+        for (std::string line; std::getline(in, line);) {
+            for (size_t at; (at = line.find(marker)) != std::string::npos;) {
+                line.replace(at, marker.size(), bindir);
+            }
+            out << line << "\n";
+        }
+        out.close();
+        const TestSupport::ToolResult seeded =
+            TestSupport::RunTool({ORBELLE_BUILD_DIR "/bin/regseed", "--folder",
+                                  (root / "installer.reg").string(), (root / "registry").string()});
+        ready_ = ready_ && seeded.Succeeded();
+    }
+
+    bool Ready() const { return ready_; }
+    std::vector<std::string> Environment() const
+    {
+        const std::string root = folder_.Path().string();
+        return {"HOME=" + root + "/home",
+                "XDG_CONFIG_HOME=" + root + "/home/.config",
+                "ORBELLE_REGISTRY_DIR=" + root + "/registry",
+                "TMPDIR=" + root + "/tmp",
+                "XDG_RUNTIME_DIR=" + root + "/runtime",
+                "ORBELLE_FIRST_PAINT_FD=1"};
+    }
+
+private:
+    TestSupport::ScratchFolder folder_{"cutlane-start"};
+    bool ready_ = true;
+};
+
+// Starts bin/Cutlane with the profile and its standard output on a pipe: seconds from the start
+// to the first paint the program reports there, or -1 when it reported none within a minute. The
+// program is killed then: its end is not part of its start.
+double ProgramStartSeconds(const ProgramProfile& profile)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        return -1;
+    }
+    const long long start = MonotonicNanoseconds();
+    const pid_t pid = TestSupport::StartProcess(ORBELLE_BUILD_DIR "/bin/Cutlane", {"Cutlane"},
+                                                profile.Environment(), fds[1]);
+    ::close(fds[1]);
+    std::string out;
+    pollfd readable{fds[0], POLLIN, 0};
+    while (pid > 0 && out.find('\n') == std::string::npos && ::poll(&readable, 1, 60000) > 0) {
+        char buffer[256];
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n <= 0) {
+            break;
+        }
+        out.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fds[0]);
+    if (pid > 0) {
+        ::kill(pid, SIGKILL);
+        TestSupport::WaitChild(pid, 30);
+    }
+    const size_t at = out.find("painted_at_ns=");
+    if (at == std::string::npos) {
+        return -1;
+    }
+    return static_cast<double>(std::stoll(out.substr(at + 14)) - start) / 1e9;
+}
+
+void BM_ProgramStartToFirstPaint(benchmark::State& state)
+{
+    static ProgramProfile profile;
+    if (!profile.Ready()) {
+        state.SkipWithError("the program's profile could not be seeded");
+        return;
+    }
+    // The first start writes the profile's first-run values; users start with a profile.
+    ProgramStartSeconds(profile);
+    std::vector<double> ours, plain;
+    for (auto _ : state) {
+        ours.push_back(ProgramStartSeconds(profile));
+        plain.push_back(ChildStartSeconds("plain"));
+        if (ours.back() < 0 || plain.back() < 0) {
+            state.SkipWithError("the program or the plain window's process failed");
+            return;
+        }
+    }
+    const double program = Median(ours);
+    const double reference = Median(plain);
+    state.counters["program_ms"] = program * 1000;
+    state.counters["plain_ms"] = reference * 1000;
+    state.counters["program_ratio"] = program / reference;
+}
+
 void BM_WindowShown(benchmark::State& state)
 {
     static MainFormTesting::ProgramGlobals globals;
@@ -192,4 +330,5 @@ void BM_WindowShown(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_StartToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ProgramStartToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_WindowShown)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -23,7 +23,9 @@ BluRayMenuCompiler::BluRayMenuCompiler()
       menuControl(std::make_unique<TCBluRayMenuHolder>()), sealer(std::make_unique<TCQivBdSealer>())
 {
     menuControl->SetEnableAutoRefresh(false);
-    MenuBuild::HandOverSharedStores(*menuControl);
+    // The files caches go over when a build starts: making their components loads the media
+    // libraries, which the window this compiler is made with does not wait for.
+    MenuBuild::HandOverMemoryStorage(*menuControl);
     menuControl->OnBuildProgress = [this](int operation, int page, int percent) {
         if (active.load()) {
             OnMenuBuildProgress(operation, page, percent);
@@ -101,6 +103,7 @@ bool BluRayMenuCompiler::StartBuild(MenuBase::MenuProject* value, const UnicodeS
     }
     buildFolder = folder;
     project = value;
+    MenuBuild::HandOverFilesCaches(*menuControl);
     menuControl->MenuCommand(u"<command name=\"removeall\"/>");
     MenuBase::Menu* menu = project->GetMenu();
     if (!menu) {

@@ -323,6 +323,14 @@ TWinControl* TMainWindowMenuFrames::DropTarget(int index)
     }
 }
 
+void TMainWindowMenuFrames::ShareFilesCaches()
+{
+    TUniversalSimpleMenuEditor* editor = VideoMenuFrame ? VideoMenuFrame->GetMenuEditor() : nullptr;
+    if (TUniversalMenuViewer* viewer = editor ? editor->GetMenuViewer() : nullptr) {
+        viewer->ShareFilesCaches();
+    }
+}
+
 // The recut's menu builds
 
 bool TMainWindowMenuFrames::AddReceiver(IRecutMenuEditorEventsReceiver* receiver)

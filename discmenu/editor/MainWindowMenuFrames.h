@@ -63,6 +63,7 @@ public:
     void ApplyMenuStyle(const UnicodeString& presetPath) override;
     TWinControl* DropTarget(int index) override;
     IRecutMenuEditor* MenuEditor() override { return initialised ? this : nullptr; }
+    void ShareFilesCaches() override;
 
     // IRecutMenuEditor: the video-menu frame's editor builds into a recut's output.
     bool AddReceiver(IRecutMenuEditorEventsReceiver* receiver) override;

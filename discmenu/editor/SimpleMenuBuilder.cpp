@@ -87,6 +87,15 @@ Builder::~Builder()
     EditorBase::ReleaseObject(style);
 }
 
+IUnknown* Builder::GetPlaceholderImage()
+{
+    if (!placeholderImage && !placeholderXml.empty()) {
+        placeholderImage = DrawingUtils::RenderTransformsXml(UnicodeString(placeholderXml), 300, 225);
+        placeholderXml.clear();
+    }
+    return placeholderImage;
+}
+
 MenuBase::Menu* Builder::GetMenu() const
 {
     return GetProject() ? GetProject()->GetMenu() : nullptr;
@@ -601,13 +610,13 @@ bool Builder::Initialize()
         pages->Insert(0, page);
         page->Release();
     }
-    if (!placeholderImage) {
+    if (!placeholderImage && placeholderXml.empty()) {
         std::u16string xml(xmlProvider->GetText(kPreviewFrameTemplate).c_str());
         const size_t at = xml.find(u"%s");
         if (at != std::u16string::npos) {
             xml.replace(at, 2, loadingText.c_str());
         }
-        placeholderImage = DrawingUtils::RenderTransformsXml(UnicodeString(xml), 300, 225);
+        placeholderXml = std::move(xml);
     }
     if (!workAreaHint) {
         IUnknown* picture = MenuUtils::LoadImageResourceFrame(u"IDIMG_SM_WORK_AREA_HINT");

@@ -29,6 +29,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace TimeLineEditing {
@@ -284,7 +285,10 @@ public:
     const UnicodeString& GetPresetPath() const { return presetPath; }
     const std::vector<PageState>& GetPageStates() const { return pageStates; }
     std::vector<PageState>& PageStates() { return pageStates; }
-    IUnknown* GetPlaceholderImage() const { return placeholderImage; }
+    // The "loading" picture of pending thumbnails, drawn with the loading text of Initialize
+    // when first asked for (the image component's module loads the media libraries, which the
+    // window that initialises the builder does not wait for); null before Initialize.
+    IUnknown* GetPlaceholderImage();
     MenuBase::DrawContent* GetWorkAreaHint() const { return workAreaHint; }
     Tasks::TaskProcessor* GetTaskProcessor() const { return taskProcessor.get(); }
     int GetPendingTaskCount() const { return static_cast<int>(pendingTasks.size()); }
@@ -330,6 +334,8 @@ private:
     XMLProvider* xmlProvider = nullptr;
     UnicodeString loadingText = u"Preview loading...";
     IUnknown* placeholderImage = nullptr;
+    // The description the placeholder is drawn from, until it is drawn.
+    std::u16string placeholderXml;
     MenuStyles::Style* style = nullptr;
     std::unique_ptr<Tasks::TaskProcessor> taskProcessor;
     std::map<Tasks::Task*, EditorBase::Node*> pendingTasks;

@@ -81,7 +81,7 @@ void Builder::PrepareChapter(Chapter* chapter)
         if (DrawingBase::Rect* rect = image->GetRect()) {
             rect->SetResizeMode(resizeMode);
         }
-        image->SetImage(placeholderImage);
+        image->SetImage(GetPlaceholderImage());
     }
 }
 
@@ -183,7 +183,7 @@ void Builder::ShowPreviewPlaceholders(MenuBase::Page* page)
             rect->SetCoords(0, 0, 1, 1);
             rect->SetResizeMode(resizeMode);
         }
-        image->SetImage(placeholderImage);
+        image->SetImage(GetPlaceholderImage());
         content->SetPreviewImage(image);
         image->Release();
         StoreUserWorkArea(content);
@@ -211,7 +211,7 @@ void Builder::RefreshChapterImages(double from, double to)
                 }
             }
             if (Drawings::AdvancedImage* image = ThumbnailOf(chapters->GetAt(c))) {
-                image->SetImage(placeholderImage);
+                image->SetImage(GetPlaceholderImage());
                 thumbnailsDue = true;
             }
         }

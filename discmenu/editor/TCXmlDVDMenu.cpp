@@ -16,12 +16,18 @@ int Argument(const DISPPARAMS& params, UINT position)
 
 } // namespace
 
-TCXmlDVDMenu::TCXmlDVDMenu()
+TCXmlDVDMenu::TCXmlDVDMenu() = default;
+
+IXmlDVDMenu* TCXmlDVDMenu::Menu()
 {
+    if (made_) {
+        return menu_.Get();
+    }
+    made_ = true;
     if (FAILED(CoCreateInstance(CLSID_XmlDVDMenu, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IXmlDVDMenu),
                                 menu_.PutVoid()))) {
         menu_ = nullptr;
-        return;
+        return nullptr;
     }
     sink_ = Com::DispatchSink::Create(DIID__IXmlDVDMenuEvents, [this](DISPID id, const DISPPARAMS& params) {
         switch (id) {
@@ -53,6 +59,7 @@ TCXmlDVDMenu::TCXmlDVDMenu()
     if (FAILED(Com::Advise(menu_.Get(), DIID__IXmlDVDMenuEvents, sink_.Get(), &cookie_))) {
         cookie_ = 0;
     }
+    return menu_.Get();
 }
 
 TCXmlDVDMenu::~TCXmlDVDMenu()
@@ -67,20 +74,22 @@ TCXmlDVDMenu::~TCXmlDVDMenu()
 
 HRESULT TCXmlDVDMenu::OpenXML(const std::u16string& xml, long mode)
 {
-    if (!menu_) {
+    IXmlDVDMenu* menu = Menu();
+    if (!menu) {
         return S_FALSE;
     }
     VARIANT_BOOL unused = VARIANT_FALSE;
-    return menu_->OpenXML(Com::Bstr(xml).Get(), mode, &unused);
+    return menu->OpenXML(Com::Bstr(xml).Get(), mode, &unused);
 }
 
 HRESULT TCXmlDVDMenu::Build(const std::u16string& folder, long mode)
 {
-    if (!menu_) {
+    IXmlDVDMenu* menu = Menu();
+    if (!menu) {
         return S_FALSE;
     }
     VARIANT_BOOL unused = VARIANT_FALSE;
-    return menu_->Build(Com::Bstr(folder).Get(), mode, &unused);
+    return menu->Build(Com::Bstr(folder).Get(), mode, &unused);
 }
 
 HRESULT TCXmlDVDMenu::Stop()
@@ -95,10 +104,11 @@ HRESULT TCXmlDVDMenu::Pause()
 
 HRESULT TCXmlDVDMenu::SetAdditionalParam(const std::u16string& name, const VARIANT& value)
 {
-    if (!menu_) {
+    IXmlDVDMenu* menu = Menu();
+    if (!menu) {
         return S_FALSE;
     }
-    return menu_->SetAdditionalParam(Com::Bstr(name).Get(), value);
+    return menu->SetAdditionalParam(Com::Bstr(name).Get(), value);
 }
 
 TDVDMenuAdvanced4::TDVDMenuAdvanced4()

@@ -5,6 +5,11 @@
 // XML component's holder connects an event sink whose handlers the owner sets (they run on the
 // thread that fires the event: the component's worker for threaded jobs). A component that
 // cannot be created leaves its holder empty: its calls answer S_FALSE and fire nothing.
+//
+// The XML component is created by the first call that gives it work (OpenXML, Build,
+// SetAdditionalParam), on the owner's thread: its module loads the media libraries, which a
+// compiler made with the program's window does not need before a build. Stop and Pause of a
+// component not made yet have nothing to stop and answer S_FALSE.
 
 #include "suite/QivDiscMenus3/QivDiscMenus3.h"
 #include "suite/QivScriptedDiscMenus/QivScriptedDiscMenus.h"
@@ -35,6 +40,10 @@ public:
     std::function<void(int result)> OnOpenXMLEnd;
 
 private:
+    // The component, made and connected unless that was tried before; null when it cannot be.
+    IXmlDVDMenu* Menu();
+
+    bool made_ = false;
     Com::ComPtr<IXmlDVDMenu> menu_;
     Com::ComPtr<Com::DispatchSink> sink_;
     DWORD cookie_ = 0;

@@ -52,7 +52,7 @@ TUniversalMenuViewer::TUniversalMenuViewer(TComponent* AOwner, int processors) :
         MenuViewEventCommand(operation, xml);
     };
 
-    MenuBuild::HandOverSharedStores(*MenuView);
+    MenuBuild::HandOverMemoryStorage(*MenuView);
     serializer = std::make_unique<MenuSerializers::BRMenuSerializer>();
     previewManager = std::make_unique<MenuPreview::PreviewManager>(this, MenuView, processors);
     previewController = previewManager->Controller();
@@ -82,6 +82,11 @@ TUniversalMenuViewer::~TUniversalMenuViewer()
         SetMenu(nullptr);
     }
     serializer.reset();
+}
+
+void TUniversalMenuViewer::ShareFilesCaches()
+{
+    MenuBuild::HandOverFilesCaches(*MenuView);
 }
 
 bool TUniversalMenuViewer::HasController() const

@@ -24,9 +24,16 @@
 class TUniversalMenuViewer : public TMenuViewer, public MenuPreview::IPreviewMenuSource
 {
 public:
-    // processors: the count the preview manager plans with; 0 takes the machine's.
+    // processors: the count the preview manager plans with; 0 takes the machine's. The control
+    // gets the program's memory storage now, its files caches from ShareFilesCaches.
     explicit TUniversalMenuViewer(TComponent* AOwner, int processors = 0);
     ~TUniversalMenuViewer() override;
+
+    // Hands the program's video and image files caches to the control, making their components
+    // if they were not made: their module loads the media libraries, which the window that
+    // shows the viewer does not wait for (the main window calls this once it shows). Until then
+    // the control renders through caches of its own, made when it first needs one.
+    void ShareFilesCaches();
 
     int GetActivePage() override;
     int GetActiveButton() override;

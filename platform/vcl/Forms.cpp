@@ -19,9 +19,16 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <mutex>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 using namespace Platform;
@@ -58,6 +65,73 @@ void CollectButtons(TWinControl* parent, std::vector<TWinControl*>& out)
             CollectButtons(w, out);
         }
     }
+}
+
+// Writes the moment the form's first paint is done to the file descriptor that
+// ORBELLE_FIRST_PAINT_FD names. The form's own paint event comes first in a paint round, its
+// children's and the copy to the screen follow in the same event's delivery: the moment is taken
+// when the call queued at the form's paint event runs, the first posted event after the round.
+class FirstPaintReport : public QObject
+{
+public:
+    FirstPaintReport(QWidget* form, int fd) : QObject(form), form_(form), fd_(fd)
+    {
+        form->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == form_ && event->type() == QEvent::Paint) {
+            form_->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                this, [this] { Write(); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    void Write()
+    {
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        char line[64];
+        const int length = std::snprintf(line, sizeof line, "painted_at_ns=%lld\n",
+                                         static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+        // A reader that went away costs nothing: the line is written once and not retried, with
+        // SIGPIPE held back on this thread meanwhile (a pending one is taken, not delivered). The
+        // descriptor stays open: closed, its number (the standard output, say) could be handed to
+        // a file the program opens later, which the program's own output would then reach.
+        sigset_t blocked, before;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, SIGPIPE);
+        ::pthread_sigmask(SIG_BLOCK, &blocked, &before);
+        const ssize_t written = ::write(fd_, line, static_cast<size_t>(length));
+        if (written < 0 && errno == EPIPE) {
+            const timespec none{};
+            ::sigtimedwait(&blocked, nullptr, &none);
+        }
+        ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        deleteLater();
+    }
+
+    QWidget* form_;
+    int fd_;
+};
+
+void ReportFirstPaint(QWidget* form)
+{
+    static bool reported = false;
+    const char* fd = std::getenv("ORBELLE_FIRST_PAINT_FD");
+    if (reported || !form || !fd || !*fd) {
+        return;
+    }
+    reported = true;
+    char* end = nullptr;
+    const long number = std::strtol(fd, &end, 10);
+    if (*end != '\0' || number < 0 || number > INT_MAX || ::fcntl(static_cast<int>(number), F_GETFD) < 0) {
+        return;
+    }
+    new FirstPaintReport(form, static_cast<int>(number));
 }
 
 } // namespace
@@ -649,6 +723,9 @@ void TApplication::AfterCreate(TComponent* Created)
 void TApplication::Run()
 {
     Platform::WatchSessionEnd();
+    if (mainForm_) {
+        ReportFirstPaint(mainForm_->Widget());
+    }
     if (mainForm_ && showMainForm_ && !terminated_) {
         mainForm_->Show();
     }

@@ -367,6 +367,9 @@ public:
         AfterCreate(Reference);
     }
     // Shows the main form and runs the event loop until Terminate (or the main form closes).
+    // When the environment's ORBELLE_FIRST_PAINT_FD names an open file descriptor, the line
+    // "painted_at_ns=N" (N: the monotonic clock in nanoseconds) is written to it once the main
+    // form's first paint is done, for a start-up benchmark; nothing else changes.
     void Run();
     // Handles the pending events and Synchronize requests, then returns.
     void ProcessMessages();

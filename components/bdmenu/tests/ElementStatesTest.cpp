@@ -24,6 +24,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace BluRayMenu;
@@ -281,6 +282,47 @@ TEST_F(ElementStatesTest, LoaderUsesTheClientsCachesOrItsOwn)
     loader.AddImageTask(std::make_unique<Task>(2));
     EXPECT_EQ(loader.TakeVideoTask(), nullptr);
     EXPECT_EQ(static_cast<Task*>(loader.TakeImageTask().get())->number, 1);
+}
+
+// The loader's own caches are made by the first request, not with the loader: a request from a
+// rendering thread that never initialised COM gets one, and none is made once the loader let its
+// own go before any request, or for a cache the client handed over first.
+TEST_F(ElementStatesTest, LoaderMakesItsOwnCachesOnTheFirstRequestOnly)
+{
+    {
+        AsyncResourceLoader loader;
+        IQivVideoFilesCache* video = nullptr;
+        IQivImageFilesCache* image = nullptr;
+        std::thread worker([&] {
+            video = loader.GetVideoFilesCache();
+            image = loader.GetImageFilesCache();
+        });
+        worker.join();
+        ASSERT_NE(video, nullptr);
+        ASSERT_NE(image, nullptr);
+        // Later requests, from any thread, get the same caches.
+        EXPECT_EQ(loader.GetVideoFilesCache(), video);
+        EXPECT_EQ(loader.GetImageFilesCache(), image);
+        EXPECT_FALSE(loader.IsVideoCacheFromClient());
+    }
+    {
+        AsyncResourceLoader loader;
+        loader.ReleaseOwnCaches();
+        EXPECT_EQ(loader.GetVideoFilesCache(), nullptr);
+        EXPECT_EQ(loader.GetImageFilesCache(), nullptr);
+    }
+    {
+        Com::ComPtr<IQivImageFilesCache> client;
+        ASSERT_EQ(CoCreateInstance(CLSID_CQivImageFilesCache, nullptr, CLSCTX_INPROC_SERVER,
+                                   __uuidof(IQivImageFilesCache), client.PutVoid()),
+                  S_OK);
+        AsyncResourceLoader loader;
+        loader.SetImageFilesCache(client.Get());
+        EXPECT_EQ(loader.GetImageFilesCache(), client.Get());
+        loader.ReleaseOwnCaches();
+        EXPECT_EQ(loader.GetImageFilesCache(), client.Get());
+        EXPECT_EQ(loader.GetVideoFilesCache(), nullptr);
+    }
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "discmenu/editor/MainWindowMenuFrames.h"
 
+#include "discmenu/editor/Universalmenuviewer.h"
 #include "discmenu/editor/tests/DvdTreeFixture.h"
 #include "discmenu/editor/tests/HeldTask.h"
 
@@ -12,6 +13,7 @@
 #include "cutlane/tests/MainFormDoubles.h"
 #include "discmenu/model/PresetCollection.h"
 #include "foundation/xml/XMLDocumentWrapper.h"
+#include "platform/com/ComPtr.h"
 #include "platform/testing/EventPump.h"
 #include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
@@ -115,6 +117,51 @@ protected:
     std::unique_ptr<TMainWindowMenuFrames> frames;
     TestSupport::ScratchFolder scratch{"window-menu"};
 };
+
+// Whether the process has the media libraries mapped that the suite's media servers bring in.
+bool MediaLibrariesLoaded()
+{
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        if (line.find("libavcodec") != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The window with its menu frames, made as the program makes them, paints before anything loads
+// the media libraries: the menu control's resource loader, the compilers' controls and the
+// builder's placeholder picture wait, and the menu preview gets the program's files caches once
+// the window shows. The menu then still draws its pages and its placeholder.
+TEST(MainWindowMenuFramesStartTest, TheWindowPaintsBeforeItsMenuFramesLoadTheMediaLibraries)
+{
+    if (MediaLibrariesLoaded()) {
+        GTEST_SKIP() << "an earlier test of this process loaded the media libraries";
+    }
+    MainFormTesting::ProgramGlobals globals;
+    GetMainFormHooks() = MainFormHooks{};
+    auto form = std::make_unique<TMainForm>(nullptr);
+    auto frames = std::make_unique<TMainWindowMenuFrames>(*form);
+    form->SetDiscMenuFrames(frames.get());
+    form->Show();
+    Application->ProcessMessages();
+    form->Repaint();
+    EXPECT_FALSE(MediaLibrariesLoaded());
+
+    // The start timer makes the servers once the window shows, and hands the caches over.
+    ASSERT_TRUE(TestSupport::PumpUntil([] { return MediaLibrariesLoaded(); }, 60000));
+    Tasks::TaskProcessor* tasks = frames->VideoMenuFrame->GetBuilder()->GetTaskProcessor();
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !tasks || !tasks->IsRunning(); }, 30000));
+    TUniversalMenuViewer* viewer = frames->VideoMenuFrame->GetMenuEditor()->GetMenuViewer();
+    ASSERT_NE(viewer, nullptr);
+    Com::ComPtr<IUnknown> page = Com::ComPtr<IUnknown>::Adopt(viewer->GetPageImage(0));
+    EXPECT_NE(page.Get(), nullptr);
+    EXPECT_NE(frames->VideoMenuFrame->GetBuilder()->GetPlaceholderImage(), nullptr);
+    form.reset();
+    frames.reset();
+    GetMainFormHooks() = MainFormHooks{};
+}
 
 TEST_F(MainWindowMenuFramesTest, ARecutsMenuBuildReachesTheProgressFrameAndLeavesADecodableMenu)
 {

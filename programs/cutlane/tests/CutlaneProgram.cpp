@@ -144,12 +144,15 @@ bool CutlaneProgram::Start(const std::vector<std::string>& args, const std::stri
     }
     argv.push_back(CUTLANE_PATH);
     argv.insert(argv.end(), args.begin(), args.end());
-    pid_ = TestSupport::StartProcess(program, argv,
-                                     {"DISPLAY=" + Display(), "QT_QPA_PLATFORM=xcb", "HOME=" + Home(),
-                                      "XDG_CONFIG_HOME=" + Home() + "/.config",
-                                      "ORBELLE_REGISTRY_DIR=" + RegistryDir(),
-                                      "TMPDIR=" + (profile_->Path() / "tmp").string(),
-                                      "XDG_RUNTIME_DIR=" + (profile_->Path() / "runtime").string()});
+    std::vector<std::string> environment = {"DISPLAY=" + Display(),
+                                            "QT_QPA_PLATFORM=xcb",
+                                            "HOME=" + Home(),
+                                            "XDG_CONFIG_HOME=" + Home() + "/.config",
+                                            "ORBELLE_REGISTRY_DIR=" + RegistryDir(),
+                                            "TMPDIR=" + (profile_->Path() / "tmp").string(),
+                                            "XDG_RUNTIME_DIR=" + (profile_->Path() / "runtime").string()};
+    environment.insert(environment.end(), extraEnvironment_.begin(), extraEnvironment_.end());
+    pid_ = TestSupport::StartProcess(program, argv, environment, stdoutFd_);
     if (pid_ <= 0) {
         error_ = "Cutlane did not start";
         return false;
@@ -171,6 +174,12 @@ bool CutlaneProgram::Start(const std::vector<std::string>& args, const std::stri
         return false;
     }
     return true;
+}
+
+void CutlaneProgram::SetStartExtras(std::vector<std::string> environment, int stdoutFd)
+{
+    extraEnvironment_ = std::move(environment);
+    stdoutFd_ = stdoutFd;
 }
 
 bool CutlaneProgram::RunAs(uid_t uid, gid_t gid)

@@ -52,6 +52,9 @@ public:
     // (through setpriv), the profile given to that user; false with the reason in Error() when
     // this process cannot switch users (it is not root, or setpriv is missing).
     bool RunAs(uid_t uid, gid_t gid);
+    // Gives the next Start these "NAME=value" entries besides the profile's and, when stdoutFd is
+    // not -1, that descriptor as the program's standard output.
+    void SetStartExtras(std::vector<std::string> environment, int stdoutFd);
     pid_t Pid() const { return pid_; }
     // The main window's X id, as xdotool names it.
     const std::string& Window() const { return window_; }
@@ -136,6 +139,8 @@ private:
     std::unique_ptr<TestSupport::DesktopSession> desktop_;
     pid_t pid_ = -1;
     std::optional<std::pair<uid_t, gid_t>> runAs_;
+    std::vector<std::string> extraEnvironment_;
+    int stdoutFd_ = -1;
     std::string window_;
     std::string error_;
 };
