@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 
 namespace {
 
@@ -39,6 +38,32 @@ inline uint8_t Paeth(int a, int b, int c)
     int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
     return static_cast<uint8_t>((pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c));
 }
+
+// Shrinks the window size in the zlib header to what the data needs, as libpng does, so
+// decoders allocate no more than the frame requires.
+void ShrinkZlibHeader(uint8_t* data, size_t size, int width, int height, int samples)
+{
+    if (width < 16384 && height < 16384 && size >= 2) {
+        unsigned cmf = data[0];
+        if ((cmf & 0x0F) == 8 && (cmf & 0xF0) <= 0x70) {
+            unsigned cinfo = cmf >> 4;
+            uint64_t uncompressed = (uint64_t(width) * samples + 1) * uint64_t(height);
+            uint64_t window = 1ull << (cinfo + 8);
+            while (cinfo > 0 && window / 2 >= uncompressed && window / 2 >= 256) {
+                window /= 2;
+                --cinfo;
+            }
+            cmf = (cmf & 0x0F) | (cinfo << 4);
+            unsigned flg = data[1] & 0xE0;
+            flg += 0x1F - ((cmf << 8) + flg) % 0x1F;
+            data[0] = uint8_t(cmf);
+            data[1] = uint8_t(flg);
+        }
+    }
+}
+
+// What the worker threads may hold at once beyond the frames themselves.
+constexpr uint64_t kWorkerMemory = 512ull << 20;
 
 } // namespace
 
@@ -83,25 +108,96 @@ struct CApngWriter::Deflater
     size_t Produced() const { return output.size() - stream.avail_out; }
 };
 
-CApngWriter::CApngWriter() = default;
+struct CApngWriter::Encoder
+{
+    // 0: unfiltered rows, default strategy; 1: filtered rows, filtered strategy.
+    Deflater deflaters[2];
+    std::vector<uint8_t> zeroRow;
+    std::vector<uint8_t> candidates[5];
+
+    // False when a stream cannot be set up.
+    bool Init(size_t rowBytes, uint64_t bound)
+    {
+        for (int i = 0; i < 2; ++i) {
+            Deflater& d = deflaters[i];
+            if (deflateInit2(&d.stream, 9, Z_DEFLATED, 15, 8, i == 0 ? Z_DEFAULT_STRATEGY : Z_FILTERED) !=
+                Z_OK) {
+                return false;
+            }
+            d.ready = true;
+            d.output.resize(bound);
+        }
+        zeroRow.assign(rowBytes, 0);
+        for (auto& c : candidates) {
+            c.assign(rowBytes, 0);
+        }
+        return true;
+    }
+};
+
+struct CApngWriter::Job
+{
+    std::vector<uint8_t> rows;
+    int x = 0, y = 0, width = 1, height = 1;
+    uint8_t dispose = 0, blend = 0;
+    uint32_t num = 0, den = 0;
+    std::vector<uint8_t> data;
+    bool done = false;
+    bool failed = false;
+};
+
+CApngWriter::CApngWriter(int workers) : requestedWorkers_(workers) {}
 
 CApngWriter::~CApngWriter()
 {
     Release();
 }
 
+void CApngWriter::StopWorkers()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    workReady_.notify_all();
+    for (auto& worker : workers_) {
+        worker.join();
+    }
+    workers_.clear();
+    queued_.clear();
+    inFlight_.clear();
+    stopping_ = false;
+}
+
+void CApngWriter::WorkerLoop(std::unique_ptr<Encoder> encoder)
+{
+    for (;;) {
+        std::shared_ptr<Job> job;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            workReady_.wait(lock, [&] { return stopping_ || !queued_.empty(); });
+            if (stopping_) {
+                return;
+            }
+            job = queued_.front();
+            queued_.pop_front();
+        }
+        Encode(*encoder, *job);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            job->done = true;
+        }
+        jobDone_.notify_all();
+    }
+}
+
 void CApngWriter::Release()
 {
+    StopWorkers();
     file_.reset();
-    deflaters_[0].reset();
-    deflaters_[1].reset();
+    inlineEncoder_.reset();
     pending_ = {};
     canvas_ = {};
-    rowUnfiltered_ = {};
-    zeroRow_ = {};
-    for (auto& c : candidates_) {
-        c = {};
-    }
     framesCounted_ = 0;
     dataFramesWritten_ = 0;
     sequence_ = 0;
@@ -122,32 +218,56 @@ bool CApngWriter::Create(int width, int height, int loopCount, bool alpha, bool 
         samples_ = colorType_ == 0 ? 1 : colorType_ == 4 ? 2 : colorType_ == 2 ? 3 : 4;
         size_t pixels = size_t(width) * size_t(height);
         uint64_t e = (uint64_t(width) * samples_ + 1) * uint64_t(height);
-        for (int i = 0; i < 2; ++i) {
-            auto d = std::make_unique<Deflater>();
-            if (deflateInit2(&d->stream, 9, Z_DEFLATED, 15, 8, i == 0 ? Z_DEFAULT_STRATEGY : Z_FILTERED) !=
-                Z_OK) {
-                Release();
-                return false;
-            }
-            d->ready = true;
-            uint64_t bound =
-                std::max<uint64_t>(e + (e + 7) / 8 + (e + 63) / 64 + 11, deflateBound(&d->stream, uLong(e)));
-            if (bound > 0xFFFFFFFFu) {
-                Release();
-                return false;
-            }
-            d->output.resize(bound);
-            deflaters_[i] = std::move(d);
+        size_t rowBytes = size_t(width) * samples_ + 1;
+        auto encoder = std::make_unique<Encoder>();
+        // The bound of the streams as set up: deflateBound depends on their parameters.
+        if (!encoder->Init(rowBytes, 0)) {
+            Release();
+            return false;
+        }
+        uint64_t bound = e + (e + 7) / 8 + (e + 63) / 64 + 11;
+        for (auto& d : encoder->deflaters) {
+            bound = std::max<uint64_t>(bound, deflateBound(&d.stream, uLong(e)));
+        }
+        if (bound > 0xFFFFFFFFu) {
+            Release();
+            return false;
+        }
+        outputBound_ = bound;
+        for (auto& d : encoder->deflaters) {
+            d.output.resize(bound);
         }
         pending_.assign(pixels * 4, 0);
         canvas_.assign(pixels * 4, 0);
-        size_t rowBytes = size_t(width) * samples_ + 1;
-        rowUnfiltered_.assign(rowBytes, 0);
-        zeroRow_.assign(rowBytes, 0);
-        for (auto& c : candidates_) {
-            c.assign(rowBytes, 0);
-        }
         file_ = NFileWriter::CBufferedFileWriter::Replacing(fileName, kFileBuffer);
+
+        int workers = requestedWorkers_;
+        if (workers < 0) {
+            // Each worker holds two output buffers and its frame; beyond the cap the frames are
+            // so large that fewer workers (down to one) keep the memory bounded.
+            int cores = int(std::thread::hardware_concurrency());
+            uint64_t perWorker = 2 * bound + 3 * uint64_t(pixels) * uint64_t(samples_);
+            workers = std::min(4, cores - 1);
+            workers = int(std::min<uint64_t>(uint64_t(std::max(workers, 0)), kWorkerMemory / perWorker));
+            if (cores > 1) {
+                workers = std::max(workers, 1);
+            }
+        }
+        maxInFlight_ = size_t(workers) * 2;
+        if (workers == 0) {
+            inlineEncoder_ = std::move(encoder);
+        }
+        for (int i = 0; i < workers; ++i) {
+            if (!encoder) {
+                encoder = std::make_unique<Encoder>();
+                if (!encoder->Init(rowBytes, bound)) {
+                    Release();
+                    return false;
+                }
+            }
+            workers_.emplace_back(&CApngWriter::WorkerLoop, this, std::move(encoder));
+            encoder.reset();
+        }
 
         file_->Write(kSignature, 8);
         uint8_t ihdr[13];
@@ -335,22 +455,82 @@ void CApngWriter::AddFrame(uint8_t* buffer, int64_t size, uint32_t delayNumerato
     pendingBlend_ = best.blend;
     pendingNum_ = delayNumerator;
     pendingDen_ = delayDenominator;
+    // Written last, so that a failed write leaves the pending frame as it should be.
+    WriteDone(maxInFlight_);
 }
 
 void CApngWriter::WritePending(uint8_t dispose)
 {
+    PrepareRegion(dispose);
+    auto job = std::make_shared<Job>();
+    job->x = pendingX_;
+    job->y = pendingY_;
+    job->width = pendingWidth_;
+    job->height = pendingHeight_;
+    job->dispose = dispose;
+    job->blend = pendingBlend_;
+    job->num = pendingNum_;
+    job->den = pendingDen_;
+    const size_t rowBytes = size_t(pendingWidth_) * size_t(samples_);
+    job->rows.resize(rowBytes * size_t(pendingHeight_));
+    for (int r = 0; r < pendingHeight_; ++r) {
+        std::memcpy(job->rows.data() + size_t(r) * rowBytes,
+                    pending_.data() + size_t(pendingY_ + r) * RowStride() +
+                        size_t(pendingX_) * size_t(samples_),
+                    rowBytes);
+    }
+    if (workers_.empty()) {
+        Encode(*inlineEncoder_, *job);
+        WriteJob(*job);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        queued_.push_back(job);
+        inFlight_.push_back(job);
+    }
+    workReady_.notify_one();
+}
+
+void CApngWriter::WriteDone(size_t keep)
+{
+    for (;;) {
+        std::shared_ptr<Job> job;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (inFlight_.empty()) {
+                return;
+            }
+            if (!inFlight_.front()->done) {
+                if (inFlight_.size() <= keep) {
+                    return;
+                }
+                jobDone_.wait(lock, [&] { return inFlight_.front()->done; });
+            }
+            job = inFlight_.front();
+            inFlight_.pop_front();
+        }
+        WriteJob(*job);
+    }
+}
+
+void CApngWriter::WriteJob(Job& job)
+{
+    if (job.failed) {
+        throw 1;
+    }
     uint8_t fctl[26];
     PutBe32(fctl, sequence_++);
-    PutBe32(fctl + 4, uint32_t(pendingWidth_));
-    PutBe32(fctl + 8, uint32_t(pendingHeight_));
-    PutBe32(fctl + 12, uint32_t(pendingX_));
-    PutBe32(fctl + 16, uint32_t(pendingY_));
+    PutBe32(fctl + 4, uint32_t(job.width));
+    PutBe32(fctl + 8, uint32_t(job.height));
+    PutBe32(fctl + 12, uint32_t(job.x));
+    PutBe32(fctl + 16, uint32_t(job.y));
     uint16_t num = 0, den = 0;
-    FrameDelay::ToApngFraction(pendingNum_, pendingDen_, &num, &den);
+    FrameDelay::ToApngFraction(job.num, job.den, &num, &den);
     PutBe16(fctl + 20, num);
     PutBe16(fctl + 22, den);
-    fctl[24] = dispose;
-    fctl[25] = pendingBlend_;
+    fctl[24] = job.dispose;
+    fctl[25] = job.blend;
     // The sequence number is part of the fcTL data here, not a separate header field.
     uint8_t header[8];
     PutBe32(header, 26);
@@ -362,8 +542,13 @@ void CApngWriter::WritePending(uint8_t dispose)
     file_->Write(fctl, 26);
     file_->Write(trailer, 4);
 
-    PrepareRegion(dispose);
-    EncodeRegion();
+    bool first = dataFramesWritten_ == 0;
+    for (size_t done = 0; done < job.data.size();) {
+        size_t piece = std::min(kMaxChunkData, job.data.size() - done);
+        WriteChunk(first ? "IDAT" : "fdAT", job.data.data() + done, uint32_t(piece), !first);
+        done += piece;
+    }
+    ++dataFramesWritten_;
 }
 
 void CApngWriter::PrepareRegion(uint8_t dispose)
@@ -392,67 +577,53 @@ void CApngWriter::PrepareRegion(uint8_t dispose)
     }
 }
 
-void CApngWriter::EncodeRegion()
+void CApngWriter::Encode(Encoder& encoder, Job& job) const
 {
-    const size_t spp = size_t(samples_);
-    const size_t rowBytes = size_t(pendingWidth_) * spp;
-    Deflater& plain = *deflaters_[0];
-    Deflater& filtered = *deflaters_[1];
-    plain.Start();
-    filtered.Start();
-    // The unfiltered stream is compressed on a second thread while this one chooses the filters
-    // and compresses the filtered stream: the two streams share nothing but the region's rows,
-    // which stay as they are, and each is most of a frame's time.
-    bool plainFailed = false;
-    std::thread plainWorker([&] {
-        try {
-            std::vector<uint8_t> line(rowBytes + 1, 0);
-            for (int r = 0; r < pendingHeight_; ++r) {
-                std::memcpy(line.data() + 1,
-                            pending_.data() + size_t(pendingY_ + r) * RowStride() + size_t(pendingX_) * spp,
-                            rowBytes);
-                plain.Feed(line.data(), rowBytes + 1, Z_NO_FLUSH);
-            }
-            plain.Feed(nullptr, 0, Z_FINISH);
-        } catch (...) {
-            plainFailed = true;
-        }
-    });
+    const size_t rowBytes = size_t(job.width) * size_t(samples_);
+    Deflater& plain = encoder.deflaters[0];
+    Deflater& filtered = encoder.deflaters[1];
     try {
-        FilterRegion(filtered);
+        plain.Start();
+        filtered.Start();
+        uint8_t* line = encoder.candidates[0].data();
+        line[0] = 0;
+        for (int r = 0; r < job.height; ++r) {
+            std::memcpy(line + 1, job.rows.data() + size_t(r) * rowBytes, rowBytes);
+            plain.Feed(line, rowBytes + 1, Z_NO_FLUSH);
+        }
+        plain.Feed(nullptr, 0, Z_FINISH);
+        FilterRegion(encoder, job, filtered);
+        Deflater& chosen = filtered.Produced() < plain.Produced() ? filtered : plain;
+        job.data.assign(chosen.output.data(), chosen.output.data() + chosen.Produced());
+        ShrinkZlibHeader(job.data.data(), job.data.size(), job.width, job.height, samples_);
     } catch (...) {
-        plainWorker.join();
-        throw;
+        job.failed = true;
     }
-    plainWorker.join();
-    if (plainFailed) {
-        throw 1;
-    }
-    Deflater& chosen = filtered.Produced() < plain.Produced() ? filtered : plain;
-    WriteImageData(chosen.output.data(), chosen.Produced());
+    job.rows = {};
     deflateReset(&plain.stream);
     deflateReset(&filtered.stream);
 }
 
-void CApngWriter::FilterRegion(Deflater& filtered)
+void CApngWriter::FilterRegion(Encoder& encoder, const Job& job, Deflater& filtered) const
 {
     const size_t spp = size_t(samples_);
-    const size_t rowBytes = size_t(pendingWidth_) * spp;
-    const uint8_t* previous = zeroRow_.data() + 1;
-    for (int r = 0; r < pendingHeight_; ++r) {
-        const uint8_t* row = pending_.data() + size_t(pendingY_ + r) * RowStride() + size_t(pendingX_) * spp;
-        rowUnfiltered_[0] = 0;
-        std::memcpy(rowUnfiltered_.data() + 1, row, rowBytes);
+    const size_t rowBytes = size_t(job.width) * spp;
+    const uint8_t* previous = encoder.zeroRow.data() + 1;
+    uint8_t* unfiltered = encoder.candidates[0].data();
+    for (int r = 0; r < job.height; ++r) {
+        const uint8_t* row = job.rows.data() + size_t(r) * rowBytes;
+        unfiltered[0] = 0;
+        std::memcpy(unfiltered + 1, row, rowBytes);
 
         // None.
         uint32_t bestSum = 0;
         for (size_t i = 0; i < rowBytes; ++i) {
             bestSum += Magnitude(row[i]);
         }
-        const uint8_t* best = rowUnfiltered_.data();
+        const uint8_t* best = unfiltered;
         int types = r == 0 ? 2 : 5;
         for (int type = 1; type < types; ++type) {
-            uint8_t* out = candidates_[type].data();
+            uint8_t* out = encoder.candidates[type].data();
             out[0] = uint8_t(type);
             uint8_t* o = out + 1;
             uint32_t sum = 0;
@@ -490,36 +661,6 @@ void CApngWriter::FilterRegion(Deflater& filtered)
     filtered.Feed(nullptr, 0, Z_FINISH);
 }
 
-void CApngWriter::WriteImageData(uint8_t* data, size_t size)
-{
-    // Shrink the window size in the zlib header to what the data needs, as libpng does, so
-    // decoders allocate no more than the frame requires.
-    if (pendingWidth_ < 16384 && pendingHeight_ < 16384 && size >= 2) {
-        unsigned cmf = data[0];
-        if ((cmf & 0x0F) == 8 && (cmf & 0xF0) <= 0x70) {
-            unsigned cinfo = cmf >> 4;
-            uint64_t uncompressed = (uint64_t(pendingWidth_) * samples_ + 1) * uint64_t(pendingHeight_);
-            uint64_t window = 1ull << (cinfo + 8);
-            while (cinfo > 0 && window / 2 >= uncompressed && window / 2 >= 256) {
-                window /= 2;
-                --cinfo;
-            }
-            cmf = (cmf & 0x0F) | (cinfo << 4);
-            unsigned flg = data[1] & 0xE0;
-            flg += 0x1F - ((cmf << 8) + flg) % 0x1F;
-            data[0] = uint8_t(cmf);
-            data[1] = uint8_t(flg);
-        }
-    }
-    bool first = dataFramesWritten_ == 0;
-    for (size_t done = 0; done < size;) {
-        size_t piece = std::min(kMaxChunkData, size - done);
-        WriteChunk(first ? "IDAT" : "fdAT", data + done, uint32_t(piece), !first);
-        done += piece;
-    }
-    ++dataFramesWritten_;
-}
-
 void CApngWriter::Finish()
 {
     if (!file_) {
@@ -528,6 +669,7 @@ void CApngWriter::Finish()
     if (framesCounted_ > 0) {
         WritePending(0);
     }
+    WriteDone(0);
     static const uint8_t kText[16] = {'S', 'o', 'f', 't', 'w', 'a', 'r', 'e',
                                       0,   'O', 'r', 'b', 'e', 'l', 'l', 'e'};
     WriteChunk("tEXt", kText, 16, false);

@@ -6,19 +6,31 @@
 // rows are compressed twice (unfiltered with the default strategy, adaptively filtered with the
 // filtered strategy); the smaller result is written.
 //
-// Errors of the file writer propagate as the integer 1 out of AddFrame and Finish.
+// A frame's compressed data depends only on its prepared region, so the compression of several
+// frames runs on a small pool of worker threads while this thread chooses the regions; the
+// chunks are written strictly in frame order, so the file's bytes do not depend on the number of
+// workers. At most a few frames are in flight.
+//
+// Errors of the file writer propagate as the integer 1 out of AddFrame and Finish (out of the
+// call that writes the frame, which may be a later AddFrame than the one that followed it).
 
 #include "components/imageseq/CBufferedFileWriter.h"
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 class CApngWriter
 {
 public:
-    CApngWriter();
+    // workers: the threads that compress frames; 0 compresses on the calling thread, a negative
+    // count takes min(4, cores - 1), fewer for frames so large that their buffers would weigh.
+    explicit CApngWriter(int workers = -1);
     ~CApngWriter();
     CApngWriter(const CApngWriter&) = delete;
     CApngWriter& operator=(const CApngWriter&) = delete;
@@ -55,9 +67,20 @@ private:
     Choice Evaluate(const uint8_t* frame, Reference reference) const;
     void WritePending(uint8_t dispose);
     void PrepareRegion(uint8_t dispose);
-    void EncodeRegion();
-    void WriteImageData(uint8_t* data, size_t size);
     size_t RowStride() const { return size_t(width_) * 4; }
+
+    // One frame handed to the compression: its region rows packed, its frame control fields,
+    // and once done, the chosen compressed stream with its zlib header already shrunk.
+    struct Job;
+    // A compressing thread's streams and row buffers.
+    struct Encoder;
+    void Encode(Encoder& encoder, Job& job) const;
+    void WriteJob(Job& job);
+    // Writes the finished frames at the front of the queue; with `keep`, waits until at most
+    // that many remain in flight.
+    void WriteDone(size_t keep);
+    void WorkerLoop(std::unique_ptr<Encoder> encoder);
+    void StopWorkers();
 
     std::unique_ptr<NFileWriter::CBufferedFileWriter> file_;
     int width_ = 0;
@@ -68,8 +91,19 @@ private:
 
     struct Deflater;
     // Chooses each row's filter and compresses the filtered rows into the stream.
-    void FilterRegion(Deflater& filtered);
-    std::unique_ptr<Deflater> deflaters_[2];
+    void FilterRegion(Encoder& encoder, const Job& job, Deflater& filtered) const;
+    uint64_t outputBound_ = 0;
+    std::unique_ptr<Encoder> inlineEncoder_;
+
+    int requestedWorkers_ = -1;
+    size_t maxInFlight_ = 0;
+    std::vector<std::thread> workers_;
+    std::mutex mutex_;
+    std::condition_variable workReady_;
+    std::condition_variable jobDone_;
+    bool stopping_ = false;
+    std::deque<std::shared_ptr<Job>> queued_;
+    std::deque<std::shared_ptr<Job>> inFlight_;
 
     std::vector<uint8_t> pending_;
     std::vector<uint8_t> canvas_;
@@ -80,8 +114,4 @@ private:
     int framesCounted_ = 0;
     int dataFramesWritten_ = 0;
     uint32_t sequence_ = 0;
-
-    std::vector<uint8_t> rowUnfiltered_;
-    std::vector<uint8_t> zeroRow_;
-    std::vector<uint8_t> candidates_[5];
 };
