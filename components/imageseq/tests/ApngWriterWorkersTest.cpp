@@ -73,7 +73,12 @@ TEST(ApngWriterWorkersTest, FilesAreTheBytesOfTheSingleThreadWriter)
     {
         Movie m{"varying regions and repeats", 160, 120, {}};
         for (int f = 0; f < 23; ++f) {
-            m.frames.push_back(VaryingFrame(160, 120, f));
+            // Frames 1 to 3 of every six are one picture of noise: its whole canvas takes much
+            // longer to compress than the 1 x 1 regions of its repeats, which finish first.
+            const uint32_t seed = uint32_t(f - f % 6);
+            m.frames.push_back(f % 6 >= 1 && f % 6 <= 3
+                                   ? MakePixels(160, 120, [seed](int x, int y) { return Noise(seed, x, y); })
+                                   : VaryingFrame(160, 120, f));
         }
         // A last frame of noise over the whole canvas: its data takes several chunks.
         m.frames.push_back(MakePixels(160, 120, [](int x, int y) { return Noise(7, x, y) | 0xFF000000u; }));
