@@ -212,7 +212,16 @@ struct MarkupTree::Name
     std::string utf8;
     // ' name="', the start of the name's attribute markup.
     std::string attributeStart;
+    uint32_t index = 0;
     bool valid = false;
+};
+
+struct MarkupTree::NameSlot
+{
+    const char16_t* data = nullptr;
+    size_t size = 0;
+    // The name's entry in the table (an entry of the table never moves).
+    const Name* entry = nullptr;
 };
 
 struct MarkupTree::Names
@@ -223,19 +232,23 @@ struct MarkupTree::Names
         size_t operator()(std::u16string_view s) const { return std::hash<std::u16string_view>()(s); }
     };
     std::unordered_map<std::u16string, uint32_t, Hash, std::equal_to<>> index;
-    std::deque<Name> table;
+    // The names by index; an entry never moves once made. Reached with one load rather than a
+    // deque's division, since every element and attribute reads its name's entry.
+    struct Table
+    {
+        std::vector<std::unique_ptr<Name>> entries;
+        Name& operator[](size_t i) const { return *entries[i]; }
+        size_t size() const { return entries.size(); }
+        Name& back() const { return *entries.back(); }
+        void push_back(Name&& name) { entries.push_back(std::make_unique<Name>(std::move(name))); }
+        void clear() { entries.clear(); }
+    };
+    Table table;
     // The names a writer passes again and again are the same few constants: the last index
     // found for a text at an address, checked against the name's text before use. The slot is
     // taken from all bits of the address: constants of several sources lie far apart with the
     // same low bits, and a writer of one element uses dozens of them.
-    struct Recent
-    {
-        const char16_t* data = nullptr;
-        size_t size = 0;
-        // The name's text in the table (an entry of the table never moves).
-        const char16_t* key = nullptr;
-        uint32_t index = 0;
-    };
+    using Recent = NameSlot;
     static constexpr unsigned kRecentBits = 10;
     std::array<Recent, size_t{1} << kRecentBits> recent;
     Recent& RecentSlot(const char16_t* data)
@@ -382,20 +395,26 @@ void MarkupTree::Release()
 
 uint32_t MarkupTree::NameIndex(std::u16string_view name)
 {
+    return NameEntry(name).index;
+}
+
+const MarkupTree::Name& MarkupTree::NameEntry(std::u16string_view name)
+{
     Names::Recent& recent = names_->RecentSlot(name.data());
-    if (recent.data == name.data() && recent.size == name.size() && recent.data) {
-        // Names are short: compared here rather than through a library call.
-        size_t i = 0;
-        while (i < name.size() && recent.key[i] == name[i]) {
-            ++i;
-        }
-        if (i == name.size()) {
-            return recent.index;
-        }
+    // The text is compared whole: a caller's buffer at the same address may hold another name.
+    if (recent.data == name.data() && recent.size == name.size() && recent.data &&
+        std::memcmp(recent.entry->key.data(), name.data(), name.size() * sizeof(char16_t)) == 0) {
+        return *recent.entry;
     }
+    return NewNameEntry(name, recent);
+}
+
+const MarkupTree::Name& MarkupTree::NewNameEntry(std::u16string_view name, NameSlot& recent)
+{
     if (auto found = names_->index.find(name); found != names_->index.end()) {
-        recent = {name.data(), name.size(), names_->table[found->second].key.data(), found->second};
-        return found->second;
+        const Name& entry = names_->table[found->second];
+        recent = {name.data(), name.size(), &entry};
+        return entry;
     }
     Name entry;
     entry.key = std::u16string(name);
@@ -403,11 +422,12 @@ uint32_t MarkupTree::NameIndex(std::u16string_view name)
     entry.valid = NodeOps::IsAttributeName(entry.utf8);
     entry.attributeStart = " " + entry.utf8 + "=\"";
     auto index = static_cast<uint32_t>(names_->table.size());
+    entry.index = index;
     names_->table.push_back(std::move(entry));
     names_->index.emplace(std::u16string(name), index);
     nameUses_.push_back(0);
-    recent = {name.data(), name.size(), names_->table.back().key.data(), index};
-    return index;
+    recent = {name.data(), name.size(), &names_->table.back()};
+    return names_->table.back();
 }
 
 void MarkupTree::Link(Element* parent, Element* child)
@@ -920,11 +940,11 @@ HRESULT MarkupTree::Store(Element* element, std::u16string_view name, std::strin
     if (!element || element->name == kNoName) {
         return E_FAIL;
     }
-    uint32_t index = NameIndex(name);
-    const Name& entry = names_->table[index];
+    const Name& entry = NameEntry(name);
     if (!entry.valid) {
         return E_INVALIDARG;
     }
+    const uint32_t index = entry.index;
     // The element keeps the value as a C string.
     std::string_view value = utf8.substr(0, utf8.find('\0'));
     const uint64_t bit = uint64_t{1} << (index % 64);

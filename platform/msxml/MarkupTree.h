@@ -127,6 +127,10 @@ private:
     struct Name;
     // The index of the name in the table, made on first use; its check is done once.
     uint32_t NameIndex(std::u16string_view name);
+    const Name& NameEntry(std::u16string_view name);
+    // NameEntry's look-up of a name not in its recent slot, which it then holds.
+    struct NameSlot;
+    const Name& NewNameEntry(std::u16string_view name, NameSlot& recent);
     HRESULT Store(Element* element, std::u16string_view name, std::string_view utf8);
     // Makes the element's attributes the last span of the attribute text, so one more can be
     // appended to them.
