@@ -214,6 +214,8 @@ struct MarkupTree::Name
     std::string attributeStart;
     uint32_t index = 0;
     bool valid = false;
+    // The text holds no NUL (it can be compared with a NUL-ended text in place).
+    bool terminated = false;
 };
 
 struct MarkupTree::NameSlot
@@ -409,6 +411,27 @@ const MarkupTree::Name& MarkupTree::NameEntry(std::u16string_view name)
     return NewNameEntry(name, recent);
 }
 
+const MarkupTree::Name& MarkupTree::NameEntry(const char16_t* name)
+{
+    if (!name) {
+        return NameEntry(std::u16string_view());
+    }
+    Names::Recent& recent = names_->RecentSlot(name);
+    if (recent.data == name && recent.entry->terminated) {
+        // The entry's text holds no NUL, so the walk stops at the first difference or at the
+        // entry's end and reads nothing past the caller's terminator.
+        const char16_t* key = recent.entry->key.data();
+        size_t i = 0;
+        while (i < recent.size && key[i] == name[i]) {
+            ++i;
+        }
+        if (i == recent.size && name[i] == 0) {
+            return *recent.entry;
+        }
+    }
+    return NewNameEntry(std::u16string_view(name), recent);
+}
+
 const MarkupTree::Name& MarkupTree::NewNameEntry(std::u16string_view name, NameSlot& recent)
 {
     if (auto found = names_->index.find(name); found != names_->index.end()) {
@@ -423,6 +446,7 @@ const MarkupTree::Name& MarkupTree::NewNameEntry(std::u16string_view name, NameS
     entry.attributeStart = " " + entry.utf8 + "=\"";
     auto index = static_cast<uint32_t>(names_->table.size());
     entry.index = index;
+    entry.terminated = entry.key.find(u'\0') == std::u16string::npos;
     names_->table.push_back(std::move(entry));
     names_->index.emplace(std::u16string(name), index);
     nameUses_.push_back(0);
@@ -797,14 +821,26 @@ MarkupTree::Element* MarkupTree::AppendElement(Element* parent, std::u16string_v
     if (!parent || parent->name == kNoName) {
         return nullptr;
     }
-    uint32_t index = NameIndex(name);
-    if (!names_->table[index].valid) {
+    return AppendNamed(parent, NameEntry(name));
+}
+
+MarkupTree::Element* MarkupTree::AppendElement(Element* parent, const char16_t* name)
+{
+    if (!parent || parent->name == kNoName) {
+        return nullptr;
+    }
+    return AppendNamed(parent, NameEntry(name));
+}
+
+MarkupTree::Element* MarkupTree::AppendNamed(Element* parent, const Name& entry)
+{
+    if (!entry.valid) {
         return nullptr;
     }
     Element* element = NewChild(parent);
-    element->name = index;
-    ++nameUses_[index];
-    markupEstimate_ += 2 * names_->table[index].utf8.size() + 5;
+    element->name = entry.index;
+    ++nameUses_[entry.index];
+    markupEstimate_ += 2 * entry.utf8.size() + 5;
     return element;
 }
 
@@ -940,7 +976,11 @@ HRESULT MarkupTree::Store(Element* element, std::u16string_view name, std::strin
     if (!element || element->name == kNoName) {
         return E_FAIL;
     }
-    const Name& entry = NameEntry(name);
+    return Store(element, NameEntry(name), utf8);
+}
+
+HRESULT MarkupTree::Store(Element* element, const Name& entry, std::string_view utf8)
+{
     if (!entry.valid) {
         return E_INVALIDARG;
     }
@@ -976,28 +1016,56 @@ HRESULT MarkupTree::Store(Element* element, std::u16string_view name, std::strin
     return S_OK;
 }
 
+HRESULT MarkupTree::StoreText(Element* element, const Name& entry, std::u16string_view text)
+{
+    // ASCII texts, the common case, need no conversion.
+    size_t ascii = 0;
+    while (ascii < text.size() && text[ascii] < 0x80) {
+        ++ascii;
+    }
+    if (ascii == text.size()) {
+        scratch_.resize(text.size());
+        for (size_t i = 0; i < text.size(); ++i) {
+            scratch_[i] = static_cast<char>(text[i]);
+        }
+        return Store(element, entry, scratch_);
+    }
+    return Store(element, entry, ToUtf8(text));
+}
+
 HRESULT MarkupTree::SetAttributeText(Element* element, std::u16string_view name, std::u16string_view text)
 {
     return Guarded([&]() -> HRESULT {
-        // ASCII texts, the common case, need no conversion.
-        size_t ascii = 0;
-        while (ascii < text.size() && text[ascii] < 0x80) {
-            ++ascii;
+        if (!element || element->name == kNoName) {
+            return E_FAIL;
         }
-        if (ascii == text.size()) {
-            scratch_.resize(text.size());
-            for (size_t i = 0; i < text.size(); ++i) {
-                scratch_[i] = static_cast<char>(text[i]);
-            }
-            return Store(element, name, scratch_);
+        return StoreText(element, NameEntry(name), text);
+    });
+}
+
+HRESULT MarkupTree::SetAttributeText(Element* element, const char16_t* name, std::u16string_view text)
+{
+    return Guarded([&]() -> HRESULT {
+        if (!element || element->name == kNoName) {
+            return E_FAIL;
         }
-        return Store(element, name, ToUtf8(text));
+        return StoreText(element, NameEntry(name), text);
     });
 }
 
 HRESULT MarkupTree::SetAttributeUtf8(Element* element, std::u16string_view name, std::string_view utf8)
 {
     return Guarded([&] { return Store(element, name, utf8); });
+}
+
+HRESULT MarkupTree::SetAttributeUtf8(Element* element, const char16_t* name, std::string_view utf8)
+{
+    return Guarded([&]() -> HRESULT {
+        if (!element || element->name == kNoName) {
+            return E_FAIL;
+        }
+        return Store(element, NameEntry(name), utf8);
+    });
 }
 
 void MarkupTree::Write(const Element* element, std::string& out, const Flush& flush) const
