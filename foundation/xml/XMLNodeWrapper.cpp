@@ -736,7 +736,7 @@ XMLNodeWrapper XMLNodeWrapper::AppendNode(const WCHAR* name)
     if (built_) {
         Built::Element* element = nullptr;
         Building([&] {
-            element = markup_->AppendElement(built_, NameView(name));
+            element = markup_->AppendElement(built_, name);
             return true;
         });
         return XMLNodeWrapper(markup_, element);
@@ -1138,8 +1138,7 @@ bool XMLNodeWrapper::SetAttributeValue(const WCHAR* name, VARIANT value)
         }
         return Building([&] {
             std::u16string text;
-            return StoredText(value, text) &&
-                   SUCCEEDED(markup_->SetAttributeText(built_, NameView(name), text));
+            return StoredText(value, text) && SUCCEEDED(markup_->SetAttributeText(built_, name, text));
         });
     }
     if (value.vt == VT_R8) {
@@ -1159,7 +1158,7 @@ bool XMLNodeWrapper::SetAttributeValue(const WCHAR* name, int value)
     if (built_) {
         return r.ec == std::errc() &&
                SUCCEEDED(markup_->SetAttributeUtf8(
-                   built_, NameView(name), std::string_view(buffer, static_cast<size_t>(r.ptr - buffer))));
+                   built_, name, std::string_view(buffer, static_cast<size_t>(r.ptr - buffer))));
     }
     if (node_ && r.ec == std::errc()) {
         return SetAttributeDigits(node_, name, std::string_view(buffer, static_cast<size_t>(r.ptr - buffer)));
@@ -1232,7 +1231,7 @@ bool XMLNodeWrapper::SetAttributeValue(const WCHAR* name, double value)
         char buffer[1100];
         std::string_view digits = RealDigits(value, buffer);
         if (!digits.empty()) {
-            return SUCCEEDED(markup_->SetAttributeUtf8(built_, NameView(name), digits));
+            return SUCCEEDED(markup_->SetAttributeUtf8(built_, name, digits));
         }
         VARIANT typed;
         VariantInit(&typed);
@@ -1240,8 +1239,7 @@ bool XMLNodeWrapper::SetAttributeValue(const WCHAR* name, double value)
         typed.dblVal = value;
         return Building([&] {
             std::u16string text;
-            return StoredText(typed, text) &&
-                   SUCCEEDED(markup_->SetAttributeText(built_, NameView(name), text));
+            return StoredText(typed, text) && SUCCEEDED(markup_->SetAttributeText(built_, name, text));
         });
     }
     return SetReal(node_, name, value);
@@ -1250,7 +1248,7 @@ bool XMLNodeWrapper::SetAttributeValue(const WCHAR* name, double value)
 bool XMLNodeWrapper::SetAttributeValue(const WCHAR* name, const WCHAR* value)
 {
     if (built_) {
-        return SUCCEEDED(markup_->SetAttributeText(built_, NameView(name), NameView(value)));
+        return SUCCEEDED(markup_->SetAttributeText(built_, name, NameView(value)));
     }
     if (HRESULT hr = MsXml::SetAttributeText(node_, NameView(name), NameView(value)); hr != E_NOINTERFACE) {
         return SUCCEEDED(hr);

@@ -212,7 +212,18 @@ struct MarkupTree::Name
     std::string utf8;
     // ' name="', the start of the name's attribute markup.
     std::string attributeStart;
+    uint32_t index = 0;
     bool valid = false;
+    // The text holds no NUL (it can be compared with a NUL-ended text in place).
+    bool terminated = false;
+};
+
+struct MarkupTree::NameSlot
+{
+    const char16_t* data = nullptr;
+    size_t size = 0;
+    // The name's entry in the table (an entry of the table never moves).
+    const Name* entry = nullptr;
 };
 
 struct MarkupTree::Names
@@ -223,19 +234,23 @@ struct MarkupTree::Names
         size_t operator()(std::u16string_view s) const { return std::hash<std::u16string_view>()(s); }
     };
     std::unordered_map<std::u16string, uint32_t, Hash, std::equal_to<>> index;
-    std::deque<Name> table;
+    // The names by index; an entry never moves once made. Reached with one load rather than a
+    // deque's division, since every element and attribute reads its name's entry.
+    struct Table
+    {
+        std::vector<std::unique_ptr<Name>> entries;
+        Name& operator[](size_t i) const { return *entries[i]; }
+        size_t size() const { return entries.size(); }
+        Name& back() const { return *entries.back(); }
+        void push_back(Name&& name) { entries.push_back(std::make_unique<Name>(std::move(name))); }
+        void clear() { entries.clear(); }
+    };
+    Table table;
     // The names a writer passes again and again are the same few constants: the last index
     // found for a text at an address, checked against the name's text before use. The slot is
     // taken from all bits of the address: constants of several sources lie far apart with the
     // same low bits, and a writer of one element uses dozens of them.
-    struct Recent
-    {
-        const char16_t* data = nullptr;
-        size_t size = 0;
-        // The name's text in the table (an entry of the table never moves).
-        const char16_t* key = nullptr;
-        uint32_t index = 0;
-    };
+    using Recent = NameSlot;
     static constexpr unsigned kRecentBits = 10;
     std::array<Recent, size_t{1} << kRecentBits> recent;
     Recent& RecentSlot(const char16_t* data)
@@ -382,20 +397,47 @@ void MarkupTree::Release()
 
 uint32_t MarkupTree::NameIndex(std::u16string_view name)
 {
+    return NameEntry(name).index;
+}
+
+const MarkupTree::Name& MarkupTree::NameEntry(std::u16string_view name)
+{
     Names::Recent& recent = names_->RecentSlot(name.data());
-    if (recent.data == name.data() && recent.size == name.size() && recent.data) {
-        // Names are short: compared here rather than through a library call.
+    // The text is compared whole: a caller's buffer at the same address may hold another name.
+    if (recent.data == name.data() && recent.size == name.size() && recent.data &&
+        std::memcmp(recent.entry->key.data(), name.data(), name.size() * sizeof(char16_t)) == 0) {
+        return *recent.entry;
+    }
+    return NewNameEntry(name, recent);
+}
+
+const MarkupTree::Name& MarkupTree::NameEntry(const char16_t* name)
+{
+    if (!name) {
+        return NameEntry(std::u16string_view());
+    }
+    Names::Recent& recent = names_->RecentSlot(name);
+    if (recent.data == name && recent.entry->terminated) {
+        // The entry's text holds no NUL, so the walk stops at the first difference or at the
+        // entry's end and reads nothing past the caller's terminator.
+        const char16_t* key = recent.entry->key.data();
         size_t i = 0;
-        while (i < name.size() && recent.key[i] == name[i]) {
+        while (i < recent.size && key[i] == name[i]) {
             ++i;
         }
-        if (i == name.size()) {
-            return recent.index;
+        if (i == recent.size && name[i] == 0) {
+            return *recent.entry;
         }
     }
+    return NewNameEntry(std::u16string_view(name), recent);
+}
+
+const MarkupTree::Name& MarkupTree::NewNameEntry(std::u16string_view name, NameSlot& recent)
+{
     if (auto found = names_->index.find(name); found != names_->index.end()) {
-        recent = {name.data(), name.size(), names_->table[found->second].key.data(), found->second};
-        return found->second;
+        const Name& entry = names_->table[found->second];
+        recent = {name.data(), name.size(), &entry};
+        return entry;
     }
     Name entry;
     entry.key = std::u16string(name);
@@ -403,11 +445,13 @@ uint32_t MarkupTree::NameIndex(std::u16string_view name)
     entry.valid = NodeOps::IsAttributeName(entry.utf8);
     entry.attributeStart = " " + entry.utf8 + "=\"";
     auto index = static_cast<uint32_t>(names_->table.size());
+    entry.index = index;
+    entry.terminated = entry.key.find(u'\0') == std::u16string::npos;
     names_->table.push_back(std::move(entry));
     names_->index.emplace(std::u16string(name), index);
     nameUses_.push_back(0);
-    recent = {name.data(), name.size(), names_->table.back().key.data(), index};
-    return index;
+    recent = {name.data(), name.size(), &names_->table.back()};
+    return names_->table.back();
 }
 
 void MarkupTree::Link(Element* parent, Element* child)
@@ -777,14 +821,26 @@ MarkupTree::Element* MarkupTree::AppendElement(Element* parent, std::u16string_v
     if (!parent || parent->name == kNoName) {
         return nullptr;
     }
-    uint32_t index = NameIndex(name);
-    if (!names_->table[index].valid) {
+    return AppendNamed(parent, NameEntry(name));
+}
+
+MarkupTree::Element* MarkupTree::AppendElement(Element* parent, const char16_t* name)
+{
+    if (!parent || parent->name == kNoName) {
+        return nullptr;
+    }
+    return AppendNamed(parent, NameEntry(name));
+}
+
+MarkupTree::Element* MarkupTree::AppendNamed(Element* parent, const Name& entry)
+{
+    if (!entry.valid) {
         return nullptr;
     }
     Element* element = NewChild(parent);
-    element->name = index;
-    ++nameUses_[index];
-    markupEstimate_ += 2 * names_->table[index].utf8.size() + 5;
+    element->name = entry.index;
+    ++nameUses_[entry.index];
+    markupEstimate_ += 2 * entry.utf8.size() + 5;
     return element;
 }
 
@@ -920,11 +976,15 @@ HRESULT MarkupTree::Store(Element* element, std::u16string_view name, std::strin
     if (!element || element->name == kNoName) {
         return E_FAIL;
     }
-    uint32_t index = NameIndex(name);
-    const Name& entry = names_->table[index];
+    return Store(element, NameEntry(name), utf8);
+}
+
+HRESULT MarkupTree::Store(Element* element, const Name& entry, std::string_view utf8)
+{
     if (!entry.valid) {
         return E_INVALIDARG;
     }
+    const uint32_t index = entry.index;
     // The element keeps the value as a C string.
     std::string_view value = utf8.substr(0, utf8.find('\0'));
     const uint64_t bit = uint64_t{1} << (index % 64);
@@ -956,28 +1016,56 @@ HRESULT MarkupTree::Store(Element* element, std::u16string_view name, std::strin
     return S_OK;
 }
 
+HRESULT MarkupTree::StoreText(Element* element, const Name& entry, std::u16string_view text)
+{
+    // ASCII texts, the common case, need no conversion.
+    size_t ascii = 0;
+    while (ascii < text.size() && text[ascii] < 0x80) {
+        ++ascii;
+    }
+    if (ascii == text.size()) {
+        scratch_.resize(text.size());
+        for (size_t i = 0; i < text.size(); ++i) {
+            scratch_[i] = static_cast<char>(text[i]);
+        }
+        return Store(element, entry, scratch_);
+    }
+    return Store(element, entry, ToUtf8(text));
+}
+
 HRESULT MarkupTree::SetAttributeText(Element* element, std::u16string_view name, std::u16string_view text)
 {
     return Guarded([&]() -> HRESULT {
-        // ASCII texts, the common case, need no conversion.
-        size_t ascii = 0;
-        while (ascii < text.size() && text[ascii] < 0x80) {
-            ++ascii;
+        if (!element || element->name == kNoName) {
+            return E_FAIL;
         }
-        if (ascii == text.size()) {
-            scratch_.resize(text.size());
-            for (size_t i = 0; i < text.size(); ++i) {
-                scratch_[i] = static_cast<char>(text[i]);
-            }
-            return Store(element, name, scratch_);
+        return StoreText(element, NameEntry(name), text);
+    });
+}
+
+HRESULT MarkupTree::SetAttributeText(Element* element, const char16_t* name, std::u16string_view text)
+{
+    return Guarded([&]() -> HRESULT {
+        if (!element || element->name == kNoName) {
+            return E_FAIL;
         }
-        return Store(element, name, ToUtf8(text));
+        return StoreText(element, NameEntry(name), text);
     });
 }
 
 HRESULT MarkupTree::SetAttributeUtf8(Element* element, std::u16string_view name, std::string_view utf8)
 {
     return Guarded([&] { return Store(element, name, utf8); });
+}
+
+HRESULT MarkupTree::SetAttributeUtf8(Element* element, const char16_t* name, std::string_view utf8)
+{
+    return Guarded([&]() -> HRESULT {
+        if (!element || element->name == kNoName) {
+            return E_FAIL;
+        }
+        return Store(element, NameEntry(name), utf8);
+    });
 }
 
 void MarkupTree::Write(const Element* element, std::string& out, const Flush& flush) const

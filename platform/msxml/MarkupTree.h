@@ -47,6 +47,12 @@ public:
     HRESULT SetAttributeText(Element* element, std::u16string_view name, std::u16string_view text);
     // The same with the value already in UTF-8 (a number's digits).
     HRESULT SetAttributeUtf8(Element* element, std::u16string_view name, std::string_view utf8);
+    // The same three with the name a text ended by a NUL (null: the empty name), for writers that
+    // pass the same constant names again and again: a name last given at the same address is
+    // found without being measured first.
+    Element* AppendElement(Element* parent, const char16_t* name);
+    HRESULT SetAttributeText(Element* element, const char16_t* name, std::u16string_view text);
+    HRESULT SetAttributeUtf8(Element* element, const char16_t* name, std::string_view utf8);
     // Markup the DOM wrote for a node (its xml property, as UTF-16), appended as the last child
     // as it stands; the fragment takes no attributes or children of its own. Null for a null
     // parent or a parent that is a copied fragment.
@@ -127,6 +133,14 @@ private:
     struct Name;
     // The index of the name in the table, made on first use; its check is done once.
     uint32_t NameIndex(std::u16string_view name);
+    const Name& NameEntry(std::u16string_view name);
+    const Name& NameEntry(const char16_t* name);
+    HRESULT Store(Element* element, const Name& entry, std::string_view utf8);
+    HRESULT StoreText(Element* element, const Name& entry, std::u16string_view text);
+    Element* AppendNamed(Element* parent, const Name& entry);
+    // NameEntry's look-up of a name not in its recent slot, which it then holds.
+    struct NameSlot;
+    const Name& NewNameEntry(std::u16string_view name, NameSlot& recent);
     HRESULT Store(Element* element, std::u16string_view name, std::string_view utf8);
     // Makes the element's attributes the last span of the attribute text, so one more can be
     // appended to them.

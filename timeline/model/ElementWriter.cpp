@@ -29,7 +29,7 @@ ElementWriter ElementWriter::AppendNode(const WCHAR* name)
     if (!tree_) {
         return ElementWriter(node_.AppendNode(name));
     }
-    return ElementWriter(tree_, tree_->AppendElement(element_, View(name)));
+    return ElementWriter(tree_, tree_->AppendElement(element_, name));
 }
 
 ElementWriter ElementWriter::AppendNode(const XML::XMLNodeWrapper& node)
@@ -61,7 +61,7 @@ bool ElementWriter::SetAttributeValue(const WCHAR* name, VARIANT value)
     }
     std::u16string text;
     return element_ && XML::XMLNodeWrapper::StoredText(value, text) &&
-           SUCCEEDED(tree_->SetAttributeText(element_, View(name), text));
+           SUCCEEDED(tree_->SetAttributeText(element_, name, text));
 }
 
 bool ElementWriter::SetAttributeValue(const WCHAR* name, int value)
@@ -72,7 +72,7 @@ bool ElementWriter::SetAttributeValue(const WCHAR* name, int value)
     char buffer[16];
     std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value);
     return r.ec == std::errc() &&
-           SUCCEEDED(tree_->SetAttributeUtf8(element_, View(name),
+           SUCCEEDED(tree_->SetAttributeUtf8(element_, name,
                                              std::string_view(buffer, static_cast<size_t>(r.ptr - buffer))));
 }
 
@@ -84,7 +84,7 @@ bool ElementWriter::SetAttributeValue(const WCHAR* name, double value)
     char buffer[1100];
     std::string_view digits = XML::XMLNodeWrapper::RealDigits(value, buffer);
     if (!digits.empty()) {
-        return SUCCEEDED(tree_->SetAttributeUtf8(element_, View(name), digits));
+        return SUCCEEDED(tree_->SetAttributeUtf8(element_, name, digits));
     }
     VARIANT typed;
     VariantInit(&typed);
@@ -92,7 +92,7 @@ bool ElementWriter::SetAttributeValue(const WCHAR* name, double value)
     typed.dblVal = value;
     std::u16string text;
     return element_ && XML::XMLNodeWrapper::StoredText(typed, text) &&
-           SUCCEEDED(tree_->SetAttributeText(element_, View(name), text));
+           SUCCEEDED(tree_->SetAttributeText(element_, name, text));
 }
 
 bool ElementWriter::SetAttributeValue(const WCHAR* name, const WCHAR* value)
@@ -100,7 +100,7 @@ bool ElementWriter::SetAttributeValue(const WCHAR* name, const WCHAR* value)
     if (!tree_) {
         return node_.SetAttributeValue(name, value);
     }
-    return SUCCEEDED(tree_->SetAttributeText(element_, View(name), View(value)));
+    return SUCCEEDED(tree_->SetAttributeText(element_, name, View(value)));
 }
 
 } // namespace TimeLineEditing

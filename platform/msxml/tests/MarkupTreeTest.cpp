@@ -239,6 +239,53 @@ TEST_F(MarkupTreeTest, StructureAndNamesAsTheDom)
     ExpectSameAsDom(steps);
 }
 
+// A buffer that holds a longer, a shorter or the same name the next time, given measured (a view)
+// or ended by its NUL, in turn: each call names what the buffer holds then, and elements are named
+// the same way. A name with a NUL inside, given as a view, is not the name up to its NUL.
+TEST_F(MarkupTreeTest, NamesAtOneAddressGivenMeasuredOrEndedByTheirNul)
+{
+    MsXml::MarkupTree tree;
+    MsXml::MarkupTree::Element* root = tree.AppendRoot(u"R");
+    char16_t buffer[8] = {};
+    struct Step
+    {
+        std::u16string text;
+        bool measured;
+    };
+    const Step steps[] = {
+        {u"ab", false}, {u"abc", false}, {u"ab", false},  {u"a", true},    {u"ab", false},
+        {u"abc", true}, {u"a", false},   {u"abcd", true}, {u"abc", false}, {u"b", false},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        std::fill(std::begin(buffer), std::end(buffer), u'\0');
+        std::copy(steps[i].text.begin(), steps[i].text.end(), buffer);
+        const std::string value = std::to_string(i);
+        const HRESULT hr =
+            steps[i].measured
+                ? tree.SetAttributeUtf8(root, std::u16string_view(buffer, steps[i].text.size()), value)
+                : tree.SetAttributeUtf8(root, static_cast<const char16_t*>(buffer), value);
+        ASSERT_EQ(hr, S_OK) << i;
+    }
+    // The last value of each name, in the order the names were first set.
+    EXPECT_EQ(tree.Markup(root), "<R ab=\"4\" abc=\"8\" a=\"6\" abcd=\"7\" b=\"9\"/>");
+
+    // "x" ended by its NUL, at the address where "x\0y" was given measured, is x alone.
+    MsXml::MarkupTree::Element* child = tree.AppendElement(root, static_cast<const char16_t*>(u"c"));
+    ASSERT_NE(child, nullptr);
+    const char16_t withNul[] = {u'x', u'\0', u'y', u'\0'};
+    const HRESULT measured = tree.SetAttributeUtf8(child, std::u16string_view(withNul, 3), "1");
+    EXPECT_EQ(tree.SetAttributeUtf8(child, withNul, "2"), S_OK);
+    EXPECT_EQ(tree.SetAttributeText(child, withNul, u"3"), S_OK);
+    std::string text;
+    EXPECT_EQ(tree.FindAttribute(child, u"x", &text), S_OK);
+    EXPECT_EQ(text, "3");
+    EXPECT_EQ(tree.AttributeCount(child), SUCCEEDED(measured) ? 2u : 1u);
+    // An element named by a text ended by its NUL, at an address that held an attribute's name.
+    EXPECT_NE(tree.AppendElement(child, withNul), nullptr);
+    EXPECT_EQ(tree.SetAttributeUtf8(child, static_cast<const char16_t*>(nullptr), "4"), E_INVALIDARG);
+    EXPECT_NE(tree.Markup(child).find(" x=\"3\"><x/></c>"), std::string::npos);
+}
+
 // Names are remembered by the address of their text: a buffer that holds another name of the same
 // length the next time, and many constant names used in turn, each stay their own name.
 TEST_F(MarkupTreeTest, NamesAtTheSameAddressAndManyNamesInTurn)
