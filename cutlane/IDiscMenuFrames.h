@@ -78,8 +78,8 @@ public:
     // Once the window shows: the menu preview gets the program's video and image files caches,
     // whose components load the media libraries (made now if they were not).
     virtual void ShareFilesCaches() {}
-    // Once the window has painted, and before the menu tab shows: whatever of SetUp the frames
-    // put off until a call needed it runs now.
+    // Once the window has painted (its start timer): whatever of SetUp the frames put off until
+    // a call needed it runs now.
     virtual void CompleteSetUp() {}
 
 protected:

@@ -52,9 +52,6 @@ TMainWindowMenuFrames::TMainWindowMenuFrames(TMainForm& owner) : form(owner)
     readyProjectFrames = std::make_unique<ReadyProjectFrames>(*this);
 }
 
-// The frames belong to the window and go with it; DetachFrames has left their events.
-TMainWindowMenuFrames::~TMainWindowMenuFrames() = default;
-
 // The project commands' calls, each after the frames' set-up.
 class TMainWindowMenuFrames::ReadyProjectFrames : public IProjectMenuFrames
 {
@@ -80,6 +77,9 @@ private:
     }
     TMainWindowMenuFrames& frames;
 };
+
+// The frames belong to the window and go with it; DetachFrames has left their events.
+TMainWindowMenuFrames::~TMainWindowMenuFrames() = default;
 
 IProjectMenuFrames* TMainWindowMenuFrames::ProjectFrames()
 {
