@@ -36,7 +36,8 @@ public:
     // menu preview and applies the style), inside one menu change the menu editor initialised with
     // the gallery and the timeline (its menu standard taken from it), the work areas bound to the
     // menu editor, and the chapters frame attached to the timeline and the undo manager with its
-    // controls panel hidden.
+    // controls panel hidden. The frames may put off what the first paint does not show until a
+    // call needs it or CompleteSetUp.
     virtual void SetUp(const DiscMenuPanels& panels, TimeLineEditing::TimeLine* timeline,
                        Undo::UndoManager* undo) = 0;
     // The presets gallery: emptied, a folder of presets loaded, a preset selected.
@@ -77,6 +78,9 @@ public:
     // Once the window shows: the menu preview gets the program's video and image files caches,
     // whose components load the media libraries (made now if they were not).
     virtual void ShareFilesCaches() {}
+    // Once the window has painted (its start timer): whatever of SetUp the frames put off until
+    // a call needed it runs now.
+    virtual void CompleteSetUp() {}
 
 protected:
     ~IDiscMenuFrames() = default;

@@ -254,6 +254,7 @@ void TMainForm::StartTimerTimer(TObject*)
         transitions_->GetPictureTransformer();
     }
     if (discMenu_) {
+        discMenu_->CompleteSetUp();
         discMenu_->ShareFilesCaches();
     }
     ProcessCommandLine();

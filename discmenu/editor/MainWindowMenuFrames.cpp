@@ -14,6 +14,7 @@
 #include "platform/win/Windows.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -48,10 +49,49 @@ TMainWindowMenuFrames::TMainWindowMenuFrames(TMainForm& owner) : form(owner)
     hooks.setMenuStandard = [this](TimeLineEditing::TimeLine* timeline) { SetMenuStandard(timeline); };
     hooks.updateChapterImages = [this] { ChaptersFrame->UpdateChapterImages(); };
     projectFrames = std::make_unique<TVideoMenuProjectFrames>(VideoMenuFrame, std::move(hooks));
+    readyProjectFrames = std::make_unique<ReadyProjectFrames>(*this);
 }
+
+// The project commands' calls, each after the frames' set-up.
+class TMainWindowMenuFrames::ReadyProjectFrames : public IProjectMenuFrames
+{
+public:
+    explicit ReadyProjectFrames(TMainWindowMenuFrames& owner) : frames(owner) {}
+    void BeginUpdate() override { Get()->BeginUpdate(); }
+    void EndUpdate() override { Get()->EndUpdate(); }
+    bool IsMenuEnabled() override { return Get()->IsMenuEnabled(); }
+    void SetMenuEnabled(bool enabled) override { Get()->SetMenuEnabled(enabled); }
+    bool SaveToProject(XML::XMLNodeWrapper videoMenu) override { return Get()->SaveToProject(videoMenu); }
+    void SetMenuStandard(TimeLineEditing::TimeLine* timeline) override { Get()->SetMenuStandard(timeline); }
+    void LoadFromProject(XML::XMLNodeWrapper videoMenu) override { Get()->LoadFromProject(videoMenu); }
+    bool GetProjectState() override { return Get()->GetProjectState(); }
+    void ApplyDefaultPreset() override { Get()->ApplyDefaultPreset(); }
+    void ShowFirstPage() override { Get()->ShowFirstPage(); }
+    void UpdateChapterImages() override { Get()->UpdateChapterImages(); }
+
+private:
+    TVideoMenuProjectFrames* Get()
+    {
+        frames.Ready();
+        return frames.projectFrames.get();
+    }
+    TMainWindowMenuFrames& frames;
+};
 
 // The frames belong to the window and go with it; DetachFrames has left their events.
 TMainWindowMenuFrames::~TMainWindowMenuFrames() = default;
+
+IProjectMenuFrames* TMainWindowMenuFrames::ProjectFrames()
+{
+    Ready();
+    return readyProjectFrames.get();
+}
+
+IRecutMenuEditor* TMainWindowMenuFrames::MenuEditor()
+{
+    Ready();
+    return initialised ? this : nullptr;
+}
 
 SimpleMenu::Builder* TMainWindowMenuFrames::Builder() const
 {
@@ -61,7 +101,7 @@ SimpleMenu::Builder* TMainWindowMenuFrames::Builder() const
 void TMainWindowMenuFrames::SetUp(const DiscMenuPanels& panels, TimeLineEditing::TimeLine* timeline,
                                   Undo::UndoManager* undo)
 {
-    if (initialised || detached) {
+    if (initialised || pending || detached) {
         return;
     }
     Place(MenuPresetsFrame, panels.presets);
@@ -69,12 +109,32 @@ void TMainWindowMenuFrames::SetUp(const DiscMenuPanels& panels, TimeLineEditing:
     Place(WorkAreasFrame, panels.workAreas);
     Place(ChaptersFrame, panels.chapters);
 
+    ChaptersFrame->SetTimeLine(timeline, undo);
+    ChaptersFrame->SetControlsVisible(false);
+    ChaptersFrame->GetEventsDispatcher()->AddReceiver(this);
+    BindChapterCommands();
+
+    // The gallery's folder scan, the builder's default style and its work-area pictures take a
+    // third of the program's start, and the menu tab shows none of them at the first paint: they
+    // wait for the first call that needs them or for the window's start timer.
+    pending = true;
+    pendingTimeline = timeline;
+}
+
+void TMainWindowMenuFrames::Ready()
+{
+    if (!pending) {
+        return;
+    }
+    pending = false;
     MenuPresetsFrame->Initialize();
     MenuPresetsFrame->OnPresetSelected = [this](TFrameMenuPresets*, const UnicodeString& path) {
         VideoMenuFrame->StopPreview();
         form.ApplyMenuStyle(path);
     };
 
+    TimeLineEditing::TimeLine* timeline = pendingTimeline;
+    pendingTimeline = nullptr;
     initialised = VideoMenuFrame->Initialize();
     if (initialised) {
         VideoMenuFrame->BeginMenuChange();
@@ -91,13 +151,14 @@ void TMainWindowMenuFrames::SetUp(const DiscMenuPanels& panels, TimeLineEditing:
         WorkAreasFrame->EndUpdate();
         WorkAreasFrame->GetEventsDispatcher()->AddReceiver(this);
     }
-
-    ChaptersFrame->SetTimeLine(timeline, undo);
-    ChaptersFrame->SetControlsVisible(false);
-    ChaptersFrame->GetEventsDispatcher()->AddReceiver(this);
-    BindChapterCommands();
     // Setting the frames up is no change of the user's.
     VideoMenuFrame->SetModified(false);
+
+    const std::vector<std::function<void()>> calls = std::move(pendingPresetCalls);
+    pendingPresetCalls.clear();
+    for (const std::function<void()>& call : calls) {
+        call();
+    }
 }
 
 void TMainWindowMenuFrames::BindChapterCommands()
@@ -141,6 +202,7 @@ void TMainWindowMenuFrames::BindChapterCommands()
 
 void TMainWindowMenuFrames::SetMenuStandard(TimeLineEditing::TimeLine* timeline)
 {
+    Ready();
     SimpleMenu::Builder* builder = Builder();
     MenuBase::Menu* menu = builder && builder->GetProject() ? builder->GetProject()->GetMenu() : nullptr;
     Com::ComPtr<IQivMediaFormat> format;
@@ -156,6 +218,7 @@ void TMainWindowMenuFrames::SetMenuStandard(TimeLineEditing::TimeLine* timeline)
 
 void TMainWindowMenuFrames::SetMenuVideoFormat(int index)
 {
+    Ready();
     SimpleMenu::Builder* builder = Builder();
     if (MenuBase::Menu* menu =
             builder && builder->GetProject() ? builder->GetProject()->GetMenu() : nullptr) {
@@ -165,11 +228,18 @@ void TMainWindowMenuFrames::SetMenuVideoFormat(int index)
 
 Presets::PresetCollection* TMainWindowMenuFrames::GetPresetCollection()
 {
+    Ready();
     return MenuPresetsFrame->GetCollection();
 }
 
 void TMainWindowMenuFrames::ClearPresets()
 {
+    if (pending) {
+        // What was asked of the gallery meanwhile is emptied as well.
+        pendingPresetCalls.clear();
+        pendingPresetCalls.push_back([this] { ClearPresets(); });
+        return;
+    }
     if (Presets::PresetCollection* presets = GetPresetCollection()) {
         presets->Clear();
     }
@@ -177,6 +247,10 @@ void TMainWindowMenuFrames::ClearPresets()
 
 void TMainWindowMenuFrames::LoadPresetFolder(const UnicodeString& folder)
 {
+    if (pending) {
+        pendingPresetCalls.push_back([this, folder] { LoadPresetFolder(folder); });
+        return;
+    }
     if (Presets::PresetCollection* presets = GetPresetCollection()) {
         presets->LoadFolder(folder);
     }
@@ -186,6 +260,10 @@ void TMainWindowMenuFrames::SelectPreset(int index)
 {
     // The window's own choice (the first style at start and after a rescan) is no change of the
     // user's menu; the user's choice in the gallery is.
+    if (pending) {
+        pendingPresetCalls.push_back([this, index] { SelectPreset(index); });
+        return;
+    }
     if (MenuPresetsFrame->IsInitialised()) {
         programChoice = true;
         MenuPresetsFrame->SelectPreset(index);
@@ -193,6 +271,7 @@ void TMainWindowMenuFrames::SelectPreset(int index)
     }
 }
 
+// Frames not yet set up have no preview running and no build.
 void TMainWindowMenuFrames::StopMenuPreview()
 {
     if (initialised) {
@@ -207,6 +286,7 @@ bool TMainWindowMenuFrames::IsMenuBusy()
 
 void TMainWindowMenuFrames::BeginMenuChange()
 {
+    Ready();
     if (initialised) {
         VideoMenuFrame->BeginMenuChange();
     }
@@ -214,6 +294,7 @@ void TMainWindowMenuFrames::BeginMenuChange()
 
 void TMainWindowMenuFrames::EndMenuChange()
 {
+    Ready();
     if (initialised) {
         VideoMenuFrame->EndMenuChange();
     }
@@ -226,6 +307,7 @@ bool TMainWindowMenuFrames::IsMenuEnabled()
 
 void TMainWindowMenuFrames::SetMenuEnabled(bool enabled)
 {
+    Ready();
     WorkAreasFrame->SetMenuEnabled(enabled);
 }
 
@@ -262,6 +344,10 @@ void TMainWindowMenuFrames::DetachFrames()
         return;
     }
     detached = true;
+    // Frames never set up have nothing of it to leave.
+    pending = false;
+    pendingTimeline = nullptr;
+    pendingPresetCalls.clear();
     ChaptersFrame->GetEventsDispatcher()->RemoveReceiver(this);
     ChaptersFrame->DetachTimeLine();
     WorkAreasFrame->GetEventsDispatcher()->RemoveReceiver(this);
@@ -276,16 +362,19 @@ void TMainWindowMenuFrames::DetachFrames()
 
 void TMainWindowMenuFrames::SetWorkAreaFile(int index, const UnicodeString& file)
 {
+    Ready();
     WorkAreasFrame->SetWorkAreaFile(index, file);
 }
 
 void TMainWindowMenuFrames::SetBackgroundMusic(const UnicodeString& file)
 {
+    Ready();
     WorkAreasFrame->SetBackgroundMusic(file);
 }
 
 void TMainWindowMenuFrames::ApplyMenuStyle(const UnicodeString& presetPath)
 {
+    Ready();
     SimpleMenu::Builder* builder = Builder();
     if (!builder) {
         return;
@@ -325,6 +414,7 @@ TWinControl* TMainWindowMenuFrames::DropTarget(int index)
 
 void TMainWindowMenuFrames::ShareFilesCaches()
 {
+    Ready();
     TUniversalSimpleMenuEditor* editor = VideoMenuFrame ? VideoMenuFrame->GetMenuEditor() : nullptr;
     if (TUniversalMenuViewer* viewer = editor ? editor->GetMenuViewer() : nullptr) {
         viewer->ShareFilesCaches();
@@ -335,6 +425,7 @@ void TMainWindowMenuFrames::ShareFilesCaches()
 
 bool TMainWindowMenuFrames::AddReceiver(IRecutMenuEditorEventsReceiver* receiver)
 {
+    Ready();
     if (!receiver || std::find(receivers.begin(), receivers.end(), receiver) != receivers.end()) {
         return false;
     }
@@ -349,6 +440,7 @@ void TMainWindowMenuFrames::RemoveReceiver(IRecutMenuEditorEventsReceiver* recei
 
 void TMainWindowMenuFrames::SetSourceRange(double begin, double duration, int flags)
 {
+    Ready();
     if (SimpleMenu::Builder* builder = Builder()) {
         builder->SetTimeRange(begin, duration, flags != 0);
     }
@@ -356,6 +448,7 @@ void TMainWindowMenuFrames::SetSourceRange(double begin, double duration, int fl
 
 bool TMainWindowMenuFrames::BuildMenu(const UnicodeString& path)
 {
+    Ready();
     if (!initialised) {
         return false;
     }

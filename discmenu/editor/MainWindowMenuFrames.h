@@ -16,6 +16,7 @@
 #include "cutlane/IDiscMenuFrames.h"
 #include "cutlane/IRecutMenuEditor.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -36,8 +37,8 @@ public:
     TMainWindowMenuFrames(const TMainWindowMenuFrames&) = delete;
     TMainWindowMenuFrames& operator=(const TMainWindowMenuFrames&) = delete;
 
-    // What the project commands ask of the frames.
-    IProjectMenuFrames* ProjectFrames() { return projectFrames.get(); }
+    // What the project commands ask of the frames; each call sets the frames up first.
+    IProjectMenuFrames* ProjectFrames();
 
     // IDiscMenuFrames.
     void SetMenuVideoFormat(int index) override;
@@ -62,8 +63,11 @@ public:
     void SetBackgroundMusic(const UnicodeString& file) override;
     void ApplyMenuStyle(const UnicodeString& presetPath) override;
     TWinControl* DropTarget(int index) override;
-    IRecutMenuEditor* MenuEditor() override { return initialised ? this : nullptr; }
+    IRecutMenuEditor* MenuEditor() override;
     void ShareFilesCaches() override;
+    void CompleteSetUp() override { Ready(); }
+    // SetUp has run and the menu frames' own set-up waits for a call that needs it.
+    bool IsSetUpPending() const { return pending; }
 
     // IRecutMenuEditor: the video-menu frame's editor builds into a recut's output.
     bool AddReceiver(IRecutMenuEditorEventsReceiver* receiver) override;
@@ -114,8 +118,17 @@ private:
     // The menu's standard before a build into a Blu-ray folder switched it; -1: none switched.
     void RestoreStandard();
 
+    // The set-up of the gallery, the menu editor and the work areas that SetUp left, run once;
+    // then the gallery calls made meanwhile, in their order.
+    void Ready();
+    class ReadyProjectFrames;
+
     TMainForm& form;
     std::unique_ptr<TVideoMenuProjectFrames> projectFrames;
+    std::unique_ptr<ReadyProjectFrames> readyProjectFrames;
+    bool pending = false;
+    TimeLineEditing::TimeLine* pendingTimeline = nullptr;
+    std::vector<std::function<void()>> pendingPresetCalls;
     std::vector<IRecutMenuEditorEventsReceiver*> receivers;
     bool initialised = false;
     bool detached = false;

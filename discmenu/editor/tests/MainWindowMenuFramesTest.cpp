@@ -28,6 +28,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -161,6 +162,81 @@ TEST(MainWindowMenuFramesStartTest, TheWindowPaintsBeforeItsMenuFramesLoadTheMed
     form.reset();
     frames.reset();
     GetMainFormHooks() = MainFormHooks{};
+}
+
+// The gallery, the menu editor and the work areas are set up, and nothing of it is a change of
+// the user's.
+void ExpectSetUp(TMainWindowMenuFrames& frames)
+{
+    EXPECT_FALSE(frames.IsSetUpPending());
+    EXPECT_TRUE(frames.MenuPresetsFrame->IsInitialised());
+    EXPECT_NE(frames.MenuEditor(), nullptr);
+    EXPECT_FALSE(frames.ProjectFrames()->GetProjectState());
+}
+
+// The window paints before its menu frames set up the gallery, the menu editor and the work
+// areas; its start timer sets them up afterwards.
+TEST(MainWindowMenuFramesStartTest, TheMenuFramesSetUpComesAfterTheFirstPaint)
+{
+    MainFormTesting::ProgramGlobals globals;
+    GetMainFormHooks() = MainFormHooks{};
+    auto form = std::make_unique<TMainForm>(nullptr);
+    auto frames = std::make_unique<TMainWindowMenuFrames>(*form);
+    form->SetDiscMenuFrames(frames.get());
+    form->Show();
+    form->Repaint();
+    EXPECT_TRUE(frames->IsSetUpPending());
+    EXPECT_FALSE(frames->MenuPresetsFrame->IsInitialised());
+
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !frames->IsSetUpPending(); }, 60000));
+    ExpectSetUp(*frames);
+    form.reset();
+    frames.reset();
+    GetMainFormHooks() = MainFormHooks{};
+}
+
+// Any call that needs the set-up, made before the window shows, sets the frames up, and the
+// gallery calls made before it (emptied, a folder loaded, the second style chosen) take effect
+// in their order.
+TEST_F(MainWindowMenuFramesTest, ACallBeforeTheWindowShowsSetsTheFramesUp)
+{
+    const fs::path styles = scratch.Path() / "styles";
+    WriteStyle(styles / "a");
+    WriteStyle(styles / "b");
+    struct Case
+    {
+        const char* call;
+        std::function<void(TMainWindowMenuFrames&)> make;
+    };
+    const Case cases[] = {
+        {"menu editor", [](TMainWindowMenuFrames& f) { f.MenuEditor(); }},
+        {"project state", [](TMainWindowMenuFrames& f) { f.ProjectFrames()->GetProjectState(); }},
+        {"gallery", [](TMainWindowMenuFrames& f) { f.GetPresetCollection(); }},
+        {"menu standard", [](TMainWindowMenuFrames& f) { f.SetMenuVideoFormat(1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        if (!frames) {
+            form = std::make_unique<TMainForm>(nullptr);
+            frames = std::make_unique<TMainWindowMenuFrames>(*form);
+            form->SetDiscMenuFrames(frames.get());
+        }
+        ASSERT_TRUE(frames->IsSetUpPending());
+        frames->LoadPresetFolder(UnicodeString((scratch.Path() / "elsewhere").string().c_str()));
+        frames->ClearPresets();
+        frames->LoadPresetFolder(UnicodeString(styles.string().c_str()));
+        frames->SelectPreset(1);
+        ASSERT_TRUE(frames->IsSetUpPending());
+
+        c.make(*frames);
+        ExpectSetUp(*frames);
+        Presets::PresetCollection* presets = frames->GetPresetCollection();
+        ASSERT_EQ(presets->GetCount(), 2);
+        const UnicodeString second = presets->GetPreset(1)->GetPath();
+        EXPECT_EQ(frames->VideoMenuFrame->GetBuilder()->GetPresetPath(), second + u"/Preset.xml");
+        form.reset();
+        frames.reset();
+    }
 }
 
 TEST_F(MainWindowMenuFramesTest, ARecutsMenuBuildReachesTheProgressFrameAndLeavesADecodableMenu)
