@@ -745,16 +745,7 @@ XML::XMLNodeWrapper XMLBuilder::CreateSourceNode(BaseSourceLineObject* clip, Sou
         }
         if (auto* video = dynamic_cast<VideoSource*>(source)) {
             int resizeType = 1;
-            UnicodeString fontName = u"Arial Black";
-            int fontSize = 12;
-            int color = 0;
-            int bold = 0;
-            int italic = 0;
-            int underline = 0;
-            int strikeout = 0;
-            int top = 0;
-            int alpha = 255;
-            int contour = 1;
+            SubPictureValues subPicture;
             if (clip && clip->GetLine()) {
                 const Stabilization& stabilization = clip->GetStabilization();
                 if (stabilization.GetEnabled()) {
@@ -771,17 +762,17 @@ XML::XMLNodeWrapper XMLBuilder::CreateSourceNode(BaseSourceLineObject* clip, Sou
                 if (TimeLine* timeline = clip->GetTimeLine()) {
                     resizeType = timeline->GetResizeType();
                     if (SubpictureFormat* sub = timeline->GetSubpictureFormat()) {
-                        fontName = sub->GetFontName();
-                        color = sub->GetFontColor();
-                        bold = Flag(sub->GetFontBold());
-                        italic = Flag(sub->GetFontItalic());
-                        underline = Flag(sub->GetFontUnderline());
-                        strikeout = Flag(sub->GetFontStrikeout());
-                        top = Flag(sub->GetTop());
-                        alpha = sub->GetAlpha();
-                        contour = Flag(sub->GetContourEnabled());
+                        subPicture.fontName = sub->GetFontName().c_str();
+                        subPicture.color = sub->GetFontColor();
+                        subPicture.bold = Flag(sub->GetFontBold());
+                        subPicture.italic = Flag(sub->GetFontItalic());
+                        subPicture.underline = Flag(sub->GetFontUnderline());
+                        subPicture.strikeout = Flag(sub->GetFontStrikeout());
+                        subPicture.top = Flag(sub->GetTop());
+                        subPicture.alpha = sub->GetAlpha();
+                        subPicture.contour = Flag(sub->GetContourEnabled());
                         if (Com::ComPtr<IQivVideoFormat> output = OutputVideoFormat(timeline)) {
-                            fontSize = static_cast<int>(std::trunc(
+                            subPicture.fontSize = static_cast<int>(std::trunc(
                                 sub->GetFontSize() * Get(output.Get(), &IQivVideoFormat::get_Height)));
                         }
                     }
@@ -806,8 +797,7 @@ XML::XMLNodeWrapper XMLBuilder::CreateSourceNode(BaseSourceLineObject* clip, Sou
             ok &= node.SetAttributeValue(u"OriginalHeight", known.first->second.second);
             ok &= node.SetAttributeValue(u"CorrectAspectX", video->GetCorrectAspectX());
             ok &= node.SetAttributeValue(u"CorrectAspectY", video->GetCorrectAspectY());
-            ok &= AppendSubPictureSetting(node, {fontName.c_str(), fontSize, color, bold, italic, underline,
-                                                 strikeout, top, alpha, contour});
+            ok &= AppendSubPictureSetting(node, subPicture);
         } else {
             ok &= node.SetAttributeValue(u"VideoTrack", -1);
             ok &= node.SetAttributeValue(u"SPTrack", -1);

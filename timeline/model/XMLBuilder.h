@@ -115,20 +115,21 @@ private:
     // The destination, additional parameters and families shared by both job wrappers.
     XML::XMLNodeWrapper AddAdditionalParam(XML::XMLNodeWrapper destination, const std::u16string& extra);
 
-    // The subpicture setting of a video source, and the setting last made (detached), which
-    // AppendSubPictureSetting copies while the values stay the same.
+    // The subpicture setting of a video source (what a clip without a timeline's subpicture format
+    // gets), and the setting last made (detached), which AppendSubPictureSetting copies while the
+    // values stay the same.
     struct SubPictureValues
     {
-        std::u16string fontName;
-        int fontSize = 0;
+        std::u16string fontName = u"Arial Black";
+        int fontSize = 12;
         int color = 0;
         int bold = 0;
         int italic = 0;
         int underline = 0;
         int strikeout = 0;
         int top = 0;
-        int alpha = 0;
-        int contour = 0;
+        int alpha = 255;
+        int contour = 1;
         bool operator==(const SubPictureValues&) const = default;
     };
     bool AppendSubPictureSetting(XML::XMLNodeWrapper parent, const SubPictureValues& values);
