@@ -37,6 +37,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -166,22 +167,31 @@ double ChildStartSeconds(const std::string& kind)
     return static_cast<double>(std::stoll(result.out.substr(at + 14)) - start) / 1e9;
 }
 
-void BM_StartToFirstPaint(benchmark::State& state)
+// Times ours and the plain window's start in turn at each iteration and gives the medians of
+// both as "<name>_ms", "plain_ms" and the ratio "<ratio>"; a failed start skips the benchmark.
+void TimeInTurns(benchmark::State& state, const std::function<double()>& ourStart, const char* name,
+                 const char* ratio, const char* failure)
 {
     std::vector<double> ours, plain;
     for (auto _ : state) {
-        ours.push_back(ChildStartSeconds("cutlane"));
+        ours.push_back(ourStart());
         plain.push_back(ChildStartSeconds("plain"));
         if (ours.back() < 0 || plain.back() < 0) {
-            state.SkipWithError("a child process failed");
+            state.SkipWithError(failure);
             return;
         }
     }
-    const double cutlane = Median(ours);
+    const double our = Median(ours);
     const double reference = Median(plain);
-    state.counters["cutlane_ms"] = cutlane * 1000;
+    state.counters[std::string(name) + "_ms"] = our * 1000;
     state.counters["plain_ms"] = reference * 1000;
-    state.counters["ratio"] = cutlane / reference;
+    state.counters[ratio] = our / reference;
+}
+
+void BM_StartToFirstPaint(benchmark::State& state)
+{
+    TimeInTurns(
+        state, [] { return ChildStartSeconds("cutlane"); }, "cutlane", "ratio", "a child process failed");
 }
 
 // A profile for the real program: HOME, temp and runtime folders and a registry folder holding
@@ -293,20 +303,9 @@ void BM_ProgramStartToFirstPaint(benchmark::State& state)
     }
     // The first start writes the profile's first-run values; users start with a profile.
     ProgramStartSeconds(profile);
-    std::vector<double> ours, plain;
-    for (auto _ : state) {
-        ours.push_back(ProgramStartSeconds(profile));
-        plain.push_back(ChildStartSeconds("plain"));
-        if (ours.back() < 0 || plain.back() < 0) {
-            state.SkipWithError("the program or the plain window's process failed");
-            return;
-        }
-    }
-    const double program = Median(ours);
-    const double reference = Median(plain);
-    state.counters["program_ms"] = program * 1000;
-    state.counters["plain_ms"] = reference * 1000;
-    state.counters["program_ratio"] = program / reference;
+    TimeInTurns(
+        state, [&] { return ProgramStartSeconds(profile); }, "program", "program_ratio",
+        "the program or the plain window's process failed");
 }
 
 void BM_WindowShown(benchmark::State& state)

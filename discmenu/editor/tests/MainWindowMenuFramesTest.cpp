@@ -176,13 +176,8 @@ void ExpectSetUp(TMainWindowMenuFrames& frames)
 
 // The window paints before its menu frames set up the gallery, the menu editor and the work
 // areas; its start timer sets them up afterwards.
-TEST(MainWindowMenuFramesStartTest, TheMenuFramesSetUpComesAfterTheFirstPaint)
+TEST_F(MainWindowMenuFramesTest, TheMenuFramesSetUpComesAfterTheFirstPaint)
 {
-    MainFormTesting::ProgramGlobals globals;
-    GetMainFormHooks() = MainFormHooks{};
-    auto form = std::make_unique<TMainForm>(nullptr);
-    auto frames = std::make_unique<TMainWindowMenuFrames>(*form);
-    form->SetDiscMenuFrames(frames.get());
     form->Show();
     form->Repaint();
     EXPECT_TRUE(frames->IsSetUpPending());
@@ -190,9 +185,6 @@ TEST(MainWindowMenuFramesStartTest, TheMenuFramesSetUpComesAfterTheFirstPaint)
 
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return !frames->IsSetUpPending(); }, 60000));
     ExpectSetUp(*frames);
-    form.reset();
-    frames.reset();
-    GetMainFormHooks() = MainFormHooks{};
 }
 
 // Any call that needs the set-up, made before the window shows, sets the frames up, and the
