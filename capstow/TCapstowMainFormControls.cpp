@@ -224,25 +224,35 @@ void TCapstowMainForm::BuildPages()
         field = Make<Control>(this, parent, name, left, top, width, 20);
         field->SetCaption(caption);
     };
-    group(GroupBoxAutoSplit, u"GroupBoxAutoSplit", 40, u"Split");
-    option(CheckBoxSplit, GroupBoxAutoSplit, u"CheckBoxSplit", 12, 20, 360,
-           u"Split the captured video into files");
-    option(RadioBoxSplitTime, GroupBoxAutoSplit, u"RadioBoxSplitTime", 28, 48, 250,
-           u"According to duration (hh:mm:ss)");
-    option(RadioBoxSplitSize, GroupBoxAutoSplit, u"RadioBoxSplitSize", 28, 76, 250,
-           u"According to file size (MB)");
-    // The time fields hold hh:mm:ss and show 00:00:00 until a time is entered.
-    TimeEditSplitTime = Make<TspSkinTimeEdit>(this, GroupBoxAutoSplit, u"TimeEditSplitTime", 282, 46, 90, 22);
-    SpinEditSplitSize = Make<TEdit>(this, GroupBoxAutoSplit, u"SpinEditSplitSize", 282, 74, 90, 22);
-    group(GroupBoxAutoStop, u"GroupBoxAutoStop", 160, u"Stop");
-    option(CheckBoxStopCapture, GroupBoxAutoStop, u"CheckBoxStopCapture", 12, 20, 360,
-           u"Stop capture automatically");
-    option(RadioBoxStopCaptureTime, GroupBoxAutoStop, u"RadioBoxStopCaptureTime", 28, 48, 250,
-           u"When capturing time exceeds (hh:mm:ss)");
-    option(RadioBoxStopCaptureSize, GroupBoxAutoStop, u"RadioBoxStopCaptureSize", 28, 76, 250,
-           u"When total video files size exceeds (MB)");
-    TimeEditStopTime = Make<TspSkinTimeEdit>(this, GroupBoxAutoStop, u"TimeEditStopTime", 282, 46, 90, 22);
-    SpinEditStopSize = Make<TEdit>(this, GroupBoxAutoStop, u"SpinEditStopSize", 282, 74, 90, 22);
+    // The split and stop groups: a switch, a choice of time or size, and the time and size fields
+    // beside the choices (the time fields hold hh:mm:ss and show 00:00:00 until a time is entered).
+    struct Named
+    {
+        const char16_t* name;
+        const char16_t* caption;
+    };
+    const auto limitGroup = [&](TGroupBox*& box, const char16_t* boxName, int top, const char16_t* title,
+                                TCheckBox*& check, Named checkText, TRadioButton*& byTime, Named byTimeText,
+                                TRadioButton*& bySize, Named bySizeText, TspSkinTimeEdit*& time,
+                                const char16_t* timeName, TEdit*& size, const char16_t* sizeName) {
+        group(box, boxName, top, title);
+        option(check, box, checkText.name, 12, 20, 360, checkText.caption);
+        option(byTime, box, byTimeText.name, 28, 48, 250, byTimeText.caption);
+        option(bySize, box, bySizeText.name, 28, 76, 250, bySizeText.caption);
+        time = Make<TspSkinTimeEdit>(this, box, timeName, 282, 46, 90, 22);
+        size = Make<TEdit>(this, box, sizeName, 282, 74, 90, 22);
+    };
+    limitGroup(GroupBoxAutoSplit, u"GroupBoxAutoSplit", 40, u"Split", CheckBoxSplit,
+               {u"CheckBoxSplit", u"Split the captured video into files"}, RadioBoxSplitTime,
+               {u"RadioBoxSplitTime", u"According to duration (hh:mm:ss)"}, RadioBoxSplitSize,
+               {u"RadioBoxSplitSize", u"According to file size (MB)"}, TimeEditSplitTime,
+               u"TimeEditSplitTime", SpinEditSplitSize, u"SpinEditSplitSize");
+    limitGroup(GroupBoxAutoStop, u"GroupBoxAutoStop", 160, u"Stop", CheckBoxStopCapture,
+               {u"CheckBoxStopCapture", u"Stop capture automatically"}, RadioBoxStopCaptureTime,
+               {u"RadioBoxStopCaptureTime", u"When capturing time exceeds (hh:mm:ss)"},
+               RadioBoxStopCaptureSize,
+               {u"RadioBoxStopCaptureSize", u"When total video files size exceeds (MB)"}, TimeEditStopTime,
+               u"TimeEditStopTime", SpinEditStopSize, u"SpinEditStopSize");
     group(GroupBoxAfterCapture, u"GroupBoxAfterCapture", 280, u"After capture");
     option(CheckBoxAfterCapture, GroupBoxAfterCapture, u"CheckBoxAfterCapture", 12, 20, 360,
            u"After capturing complete");

@@ -42,68 +42,68 @@ AsyncResourceLoader& AsyncResourceLoader::Instance()
     return *loader;
 }
 
+template <class Interface> Interface* AsyncResourceLoader::CacheSlot<Interface>::Get(REFCLSID componentClass)
+{
+    if (!settled) {
+        settled = true;
+        cache = MakeCache<Interface>(componentClass);
+    }
+    return cache;
+}
+
+template <class Interface> void AsyncResourceLoader::CacheSlot<Interface>::Set(Interface* clients)
+{
+    if (!fromClient && cache) {
+        cache->Release();
+    }
+    cache = clients;
+    fromClient = true;
+    settled = true;
+}
+
+template <class Interface> void AsyncResourceLoader::CacheSlot<Interface>::ReleaseOwn()
+{
+    // A cache not made yet is not made any more: after this the loader has none of its own.
+    if (fromClient) {
+        return;
+    }
+    settled = true;
+    if (cache) {
+        cache->Clear();
+        cache->Release();
+        cache = nullptr;
+    }
+}
+
 IQivVideoFilesCache* AsyncResourceLoader::GetVideoFilesCache()
 {
     std::lock_guard<std::mutex> hold(cachesLock_);
-    if (!videoCacheSettled_) {
-        videoCacheSettled_ = true;
-        videoFilesCache_ = MakeCache<IQivVideoFilesCache>(CLSID_CQivVideoFilesCache);
-    }
-    return videoFilesCache_;
+    return video_.Get(CLSID_CQivVideoFilesCache);
 }
 
 IQivImageFilesCache* AsyncResourceLoader::GetImageFilesCache()
 {
     std::lock_guard<std::mutex> hold(cachesLock_);
-    if (!imageCacheSettled_) {
-        imageCacheSettled_ = true;
-        imageFilesCache_ = MakeCache<IQivImageFilesCache>(CLSID_CQivImageFilesCache);
-    }
-    return imageFilesCache_;
+    return image_.Get(CLSID_CQivImageFilesCache);
 }
 
 void AsyncResourceLoader::SetVideoFilesCache(IQivVideoFilesCache* cache)
 {
     std::lock_guard<std::mutex> hold(cachesLock_);
-    if (!videoCacheFromClient_ && videoFilesCache_) {
-        videoFilesCache_->Release();
-    }
-    videoFilesCache_ = cache;
-    videoCacheFromClient_ = true;
-    videoCacheSettled_ = true;
+    video_.Set(cache);
 }
 
 void AsyncResourceLoader::SetImageFilesCache(IQivImageFilesCache* cache)
 {
     std::lock_guard<std::mutex> hold(cachesLock_);
-    if (!imageCacheFromClient_ && imageFilesCache_) {
-        imageFilesCache_->Release();
-    }
-    imageFilesCache_ = cache;
-    imageCacheFromClient_ = true;
-    imageCacheSettled_ = true;
+    image_.Set(cache);
 }
 
 void AsyncResourceLoader::ReleaseOwnCaches()
 {
     std::lock_guard<std::mutex> hold(cachesLock_);
-    // A cache not made yet is not made any more: after this the loader has none of its own.
-    if (!videoCacheFromClient_) {
-        videoCacheSettled_ = true;
-        if (videoFilesCache_) {
-            videoFilesCache_->Clear();
-            videoFilesCache_->Release();
-            videoFilesCache_ = nullptr;
-        }
-    }
-    if (!imageCacheFromClient_) {
-        imageCacheSettled_ = true;
-        if (imageFilesCache_) {
-            imageFilesCache_->Clear();
-            imageFilesCache_->Release();
-            imageFilesCache_ = nullptr;
-        }
-    }
+    video_.ReleaseOwn();
+    image_.ReleaseOwn();
 }
 
 void AsyncResourceLoader::AddImageTask(std::unique_ptr<IAsynTask> task)

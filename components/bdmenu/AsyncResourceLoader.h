@@ -46,8 +46,8 @@ public:
     IQivVideoFilesCache* GetVideoFilesCache();
     IQivImageFilesCache* GetImageFilesCache();
     IUnknown* GetMemoryStorage() const { return memoryStorage_; }
-    bool IsVideoCacheFromClient() const { return videoCacheFromClient_; }
-    bool IsImageCacheFromClient() const { return imageCacheFromClient_; }
+    bool IsVideoCacheFromClient() const { return video_.fromClient; }
+    bool IsImageCacheFromClient() const { return image_.fromClient; }
 
     // Set when a menu control is finally released.
     std::atomic<int32_t>& StopFlag() { return stopFlag_; }
@@ -67,12 +67,19 @@ private:
     // Guards the cache pointers and flags against a first Get on a rendering thread beside the
     // options of the control's thread.
     std::mutex cachesLock_;
-    IQivVideoFilesCache* videoFilesCache_ = nullptr; // owned (one reference) unless the client's
-    bool videoCacheFromClient_ = false;
-    bool videoCacheSettled_ = false; // made, failed, released or the client's: not made again
-    IQivImageFilesCache* imageFilesCache_ = nullptr;
-    bool imageCacheFromClient_ = false;
-    bool imageCacheSettled_ = false;
+    // One cache: owned (one reference) unless the client's; settled once made, failed, released
+    // or the client's, and then not made again. Reached under cachesLock_.
+    template <class Interface> struct CacheSlot
+    {
+        Interface* cache = nullptr;
+        bool fromClient = false;
+        bool settled = false;
+        Interface* Get(REFCLSID componentClass);
+        void Set(Interface* clients);
+        void ReleaseOwn();
+    };
+    CacheSlot<IQivVideoFilesCache> video_;
+    CacheSlot<IQivImageFilesCache> image_;
     IUnknown* memoryStorage_ = nullptr;
 };
 

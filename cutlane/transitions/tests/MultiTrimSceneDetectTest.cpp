@@ -67,6 +67,18 @@ protected:
     std::vector<UnicodeString> progress_;
 };
 
+// The scenes start within a picture of starts, each ends where the next begins (the last at
+// lengthMs), and each has its picture.
+template <class Scenes> void ExpectScenes(const Scenes& scenes, const std::vector<int>& starts, int lengthMs)
+{
+    ASSERT_EQ(scenes.size(), starts.size());
+    for (size_t i = 0; i < scenes.size(); ++i) {
+        EXPECT_LE(std::abs(scenes[i].begin - starts[i]), SceneClips::kFrameMs) << "scene " << i;
+        EXPECT_EQ(scenes[i].end, i + 1 < scenes.size() ? scenes[i + 1].begin : lengthMs) << "scene " << i;
+        EXPECT_TRUE(scenes[i].thumbnail) << "scene " << i;
+    }
+}
+
 TEST_F(MultiTrimSceneDetectTest, CutsAClipIntoItsStretchesAndPutsTheSourceBack)
 {
     ORBELLE_REQUIRE_TOOL("ffmpeg");
@@ -80,13 +92,7 @@ TEST_F(MultiTrimSceneDetectTest, CutsAClipIntoItsStretchesAndPutsTheSourceBack)
     run.DetectScenes(4800);
 
     const std::vector<int> starts{0, 1200, 2400, 3600};
-    const auto& scenes = run.Scenes();
-    ASSERT_EQ(scenes.size(), starts.size());
-    for (size_t i = 0; i < scenes.size(); ++i) {
-        EXPECT_LE(std::abs(scenes[i].begin - starts[i]), SceneClips::kFrameMs) << "scene " << i;
-        EXPECT_EQ(scenes[i].end, i + 1 < scenes.size() ? scenes[i + 1].begin : 4800) << "scene " << i;
-        EXPECT_TRUE(scenes[i].thumbnail) << "scene " << i;
-    }
+    ExpectScenes(run.Scenes(), starts, 4800);
     EXPECT_FALSE(run.Detecting());
     EXPECT_DOUBLE_EQ(SourceTime(), before);
     // The run's lock and the grab's inner one, each released.
@@ -123,13 +129,7 @@ TEST_F(MultiTrimSceneDetectTest, StretchesOfDistinctLengthsKeepTheirStartsAndLen
     run.DetectScenes(10000);
 
     const std::vector<int> starts{0, 1000, 3000, 6000};
-    const auto& scenes = run.Scenes();
-    ASSERT_EQ(scenes.size(), starts.size());
-    for (size_t i = 0; i < scenes.size(); ++i) {
-        EXPECT_LE(std::abs(scenes[i].begin - starts[i]), SceneClips::kFrameMs) << "scene " << i;
-        EXPECT_EQ(scenes[i].end, i + 1 < scenes.size() ? scenes[i + 1].begin : 10000) << "scene " << i;
-        EXPECT_TRUE(scenes[i].thumbnail) << "scene " << i;
-    }
+    ExpectScenes(run.Scenes(), starts, 10000);
     // "0%", then every one of the 250 pictures reported once, in the order of the source.
     EXPECT_EQ(progressed.size(), 251u);
     EXPECT_TRUE(std::is_sorted(progressed.begin(), progressed.end()));
