@@ -21,6 +21,7 @@
 #include "platform/skin/TspSkinPanel.h"
 #include "platform/testing/EventPump.h"
 #include "platform/testing/MediaFixture.h"
+#include "platform/testing/ResourceUse.h"
 #include "platform/testing/ToolRun.h"
 #include "platform/testing/VclPrinters.h"
 #include "platform/vcl/Forms.h"
@@ -268,14 +269,7 @@ TEST_F(MainFormPanelsTest, SetUpWiresTheEditorPlayerMenusAndPlugIns)
 // bring in mapped.
 bool MediaLibrariesLoaded()
 {
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line)) {
-        if (line.find("libavcodec") != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
+    return TestSupport::LibraryMapped("libavcodec");
 }
 
 // The window is built and painted before the servers that load the media libraries: the files

@@ -57,4 +57,17 @@ inline bool LimitAddressSpace(size_t bytes)
     return setrlimit(RLIMIT_AS, &limit) == 0;
 }
 
+// Whether this process has a shared library whose file name holds name mapped (/proc/self/maps):
+// for tests that check what a step loads, such as a window painting before the media libraries.
+inline bool LibraryMapped(const std::string& name)
+{
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        if (line.find(name) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace TestSupport

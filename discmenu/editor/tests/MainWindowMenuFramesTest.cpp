@@ -15,6 +15,7 @@
 #include "foundation/xml/XMLDocumentWrapper.h"
 #include "platform/com/ComPtr.h"
 #include "platform/testing/EventPump.h"
+#include "platform/testing/ResourceUse.h"
 #include "platform/testing/ScratchFolder.h"
 #include "platform/testing/ToolRun.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -122,13 +123,7 @@ protected:
 // Whether the process has the media libraries mapped that the suite's media servers bring in.
 bool MediaLibrariesLoaded()
 {
-    std::ifstream maps("/proc/self/maps");
-    for (std::string line; std::getline(maps, line);) {
-        if (line.find("libavcodec") != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
+    return TestSupport::LibraryMapped("libavcodec");
 }
 
 // The window with its menu frames, made as the program makes them, paints before anything loads
