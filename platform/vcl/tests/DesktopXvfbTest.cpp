@@ -379,6 +379,125 @@ TEST(DesktopXvfbTest, SharedPixelsReadEqualsGrabScreen)
     EXPECT_EQ(RunChild("SharedPixelsReadEqualsGrabScreen"), 0);
 }
 
+namespace {
+
+// A window over the whole 1024 x 768 screen whose every pixel differs from every other: red is
+// the column's low byte, green the row's, blue the high bits of both, so a row or band read into
+// the wrong place, or a pixel of a row's end left out, shows.
+uint32_t PatternAt(int x, int y)
+{
+    return 0xFF000000u | static_cast<uint32_t>(x & 0xFF) << 16 | static_cast<uint32_t>(y & 0xFF) << 8 |
+           static_cast<uint32_t>((x >> 8) << 4 | (y >> 8));
+}
+
+class Pattern : public QWidget
+{
+public:
+    Pattern() : picture_(1024, 768, QImage::Format_RGB32)
+    {
+        setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+        setGeometry(0, 0, 1024, 768);
+        for (int y = 0; y < 768; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(picture_.scanLine(y));
+            for (int x = 0; x < 1024; ++x) {
+                row[x] = PatternAt(x, y);
+            }
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).drawImage(0, 0, picture_); }
+
+private:
+    QImage picture_;
+};
+
+} // namespace
+
+// Whole-screen and odd rectangles, read bottom-up into a DIB section, top-down into memory and
+// into shared pixels, give the screen's pixels exactly, opaque, and black off the screen.
+TEST(DesktopXvfbChild, ScreenReadsGiveEveryPixelInPlace)
+{
+    SKIP_UNLESS_CHILD();
+    (void)Application;
+    Pattern window;
+    window.show();
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(&window); }));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] {
+        uint32_t corners[2] = {};
+        return Platform::X11::GrabScreen(0, 0, 1, 1, reinterpret_cast<uint8_t*>(&corners[0]), 4) &&
+               Platform::X11::GrabScreen(1023, 767, 1, 1, reinterpret_cast<uint8_t*>(&corners[1]), 4) &&
+               corners[0] == PatternAt(0, 0) && corners[1] == PatternAt(1023, 767);
+    }));
+    HDC screen = GetWindowDC(GetDesktopWindow());
+    HDC memory = CreateCompatibleDC(screen);
+    Platform::X11::SharedPixels* shared = Platform::X11::NewSharedPixels(1024 * 768 * 4);
+    ASSERT_NE(shared, nullptr);
+    struct Case
+    {
+        RECT rect;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{0, 0, 1024, 768}, "the whole screen, in several bands"},
+        {{3, 5, 1016, 766}, "an odd width and height, rows not aligned in memory"},
+        {{7, 0, 12, 768}, "a narrow column of full height"},
+        {{0, 300, 1024, 301}, "one row"},
+        {{1000, 700, 1100, 800}, "reaching past the screen's corner"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int x = c.rect.left, y = c.rect.top, w = c.rect.right - x, h = c.rect.bottom - y;
+        auto expected = [&](int col, int row) {
+            const int sx = x + col, sy = y + row;
+            return sx < 1024 && sy < 768 ? PatternAt(sx, sy) : 0xFF000000u;
+        };
+        void* bits = nullptr;
+        HBITMAP dib = Dib(w, h, 32, &bits);
+        ASSERT_NE(dib, nullptr);
+        HGDIOBJ old = SelectObject(memory, dib);
+        ASSERT_TRUE(BitBlt(memory, 0, 0, w, h, screen, x, y, SRCCOPY | CAPTUREBLT));
+        SelectObject(memory, old);
+        std::vector<uint32_t> topDown(static_cast<size_t>(w) * h);
+        ASSERT_TRUE(Platform::X11::GrabScreen(x, y, w, h, reinterpret_cast<uint8_t*>(topDown.data()), w * 4));
+        const bool inShared = x + w <= 1024 && y + h <= 768; // shared pixels are for on-screen rows
+        if (inShared) {
+            ASSERT_TRUE(Platform::X11::GrabScreenInto(shared, 0, x, y, w, h));
+        }
+        const auto* sharedBits = reinterpret_cast<const uint32_t*>(Platform::X11::SharedPixelsBits(shared));
+        const auto* dibBits = static_cast<const uint32_t*>(bits);
+        int wrongDib = 0, wrongTopDown = 0, wrongShared = 0;
+        std::string first;
+        for (int row = 0; row < h; ++row) {
+            for (int col = 0; col < w; ++col) {
+                const uint32_t want = expected(col, row);
+                const size_t down = static_cast<size_t>(row) * w + col;
+                const size_t up = static_cast<size_t>(h - 1 - row) * w + col;
+                const bool dibWrong = dibBits[up] != want;
+                wrongDib += dibWrong;
+                wrongTopDown += topDown[down] != want;
+                wrongShared += inShared && sharedBits[down] != want;
+                if (dibWrong && first.empty()) {
+                    first = "first wrong in the DIB section at " + std::to_string(col) + ", " +
+                            std::to_string(row);
+                }
+            }
+        }
+        EXPECT_EQ(wrongDib, 0) << first;
+        EXPECT_EQ(wrongTopDown, 0);
+        EXPECT_EQ(wrongShared, 0);
+        DeleteObject(dib);
+    }
+    Platform::X11::DeleteSharedPixels(shared);
+    DeleteDC(memory);
+    ReleaseDC(GetDesktopWindow(), screen);
+}
+
+TEST(DesktopXvfbTest, ScreenReadsGiveEveryPixelInPlace)
+{
+    EXPECT_EQ(RunChild("ScreenReadsGiveEveryPixelInPlace"), 0);
+}
+
 TEST(DesktopXvfbChild, CursorPictureAndPositionAfterOutsideInput)
 {
     SKIP_UNLESS_CHILD();
