@@ -34,8 +34,8 @@ namespace {
 
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
-constexpr int kRounds = 7;
-constexpr int kFrames = 300;
+constexpr int kRounds = 15;
+constexpr int kFrames = 100;
 constexpr int kWarmup = 10;
 
 // The display, started once for the run and stopped at its end; empty when Xvfb could not start.
