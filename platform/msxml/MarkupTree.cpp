@@ -709,6 +709,42 @@ bool MarkupTree::AttributeAt(const Element* element, size_t index, std::string* 
     }
 }
 
+size_t MarkupTree::AttributeViews(const Element* element, AttributeView* views, size_t room) const
+{
+    if (!element || element->name == kNoName) {
+        return 0;
+    }
+    // ' name="value"' each: a quote inside a value is always escaped, so the quotes pair up,
+    // and the name runs from after the blank to the '=' before its opening quote.
+    const char* markup = attributes_.data() + element->begin;
+    const size_t length = element->length;
+    size_t count = 0;
+    for (size_t at = 0; at < length;) {
+        const auto* open = static_cast<const char*>(std::memchr(markup + at, '"', length - at));
+        if (!open) {
+            break;
+        }
+        const size_t value = static_cast<size_t>(open - markup) + 1;
+        const auto* close = static_cast<const char*>(std::memchr(markup + value, '"', length - value));
+        if (!close || value < at + 3) {
+            break;
+        }
+        const size_t end = static_cast<size_t>(close - markup);
+        if (count < room) {
+            views[count] = {std::string_view(markup + at + 1, value - at - 3),
+                            std::string_view(markup + value, end - value)};
+        }
+        ++count;
+        at = end + 1;
+    }
+    return count;
+}
+
+std::string MarkupTree::UnescapeAttribute(std::string_view stored)
+{
+    return UnescapedValue(stored);
+}
+
 MarkupTree::Element* MarkupTree::FirstChildNamed(const Element* parent, std::u16string_view name) const
 {
     if (!parent) {
