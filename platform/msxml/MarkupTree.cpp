@@ -715,21 +715,23 @@ size_t MarkupTree::AttributeViews(const Element* element, AttributeView* views, 
         return 0;
     }
     // ' name="value"' each: a quote inside a value is always escaped, so the quotes pair up,
-    // and the name runs from after the blank to the '=' before its opening quote.
+    // and the name runs from after the blank to the '=' before its opening quote. Names and
+    // values are short: a plain walk to each quote beats a call per quote.
     const char* markup = attributes_.data() + element->begin;
     const size_t length = element->length;
+    auto quote = [&](size_t from) {
+        while (from < length && markup[from] != '"') {
+            ++from;
+        }
+        return from;
+    };
     size_t count = 0;
     for (size_t at = 0; at < length;) {
-        const auto* open = static_cast<const char*>(std::memchr(markup + at, '"', length - at));
-        if (!open) {
+        const size_t value = quote(at) + 1;
+        const size_t end = quote(value);
+        if (end >= length || value < at + 3) {
             break;
         }
-        const size_t value = static_cast<size_t>(open - markup) + 1;
-        const auto* close = static_cast<const char*>(std::memchr(markup + value, '"', length - value));
-        if (!close || value < at + 3) {
-            break;
-        }
-        const size_t end = static_cast<size_t>(close - markup);
         if (count < room) {
             views[count] = {std::string_view(markup + at + 1, value - at - 3),
                             std::string_view(markup + value, end - value)};
