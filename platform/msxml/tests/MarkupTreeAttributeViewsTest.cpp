@@ -1,5 +1,6 @@
 // The attributes of a markup tree's element read back by position without its name table: their
-// names and stored values in the order first set, whatever the values hold, and their texts.
+// names and stored values in the order first set, whatever the values hold, and their texts; and
+// found by name.
 
 #include "platform/msxml/MarkupTree.h"
 
@@ -51,6 +52,13 @@ TEST(MarkupTreeAttributeViewsTest, NamesAndStoredValuesInTheOrderFirstSet)
     EXPECT_EQ(MsXml::MarkupTree::UnescapeAttribute(expected[1].second), "\"y&z f=");
     EXPECT_EQ(MsXml::MarkupTree::UnescapeAttribute(expected[4].second), "\xc3\xa9\t<");
     EXPECT_EQ(MsXml::MarkupTree::UnescapeAttribute("plain"), "plain");
+    // Found by name, the same way: "bc"'s end is not "f".
+    std::string text;
+    EXPECT_EQ(tree.FindAttribute(element, u"f", &text), S_OK);
+    EXPECT_EQ(text, "2");
+    EXPECT_EQ(tree.FindAttribute(element, u"bc", &text), S_OK);
+    EXPECT_EQ(text, "\"y&z f=");
+    EXPECT_EQ(tree.FindAttribute(element, u"r", &text), S_FALSE);
 
     // A copy in another tree reads the same.
     MsXml::MarkupTree other;
