@@ -666,20 +666,25 @@ HRESULT MarkupTree::FindAttribute(const Element* element, std::u16string_view na
     if (found == names_->index.end()) {
         return S_FALSE;
     }
-    // A quote inside a value is always escaped, so ' name="' starts the attribute wherever it
-    // occurs in the element's markup.
-    const std::string& start = names_->table[found->second].attributeStart;
-    std::string_view markup(attributes_.data() + element->begin, element->length);
-    const size_t at = markup.find(start);
-    if (at == std::string_view::npos) {
-        return S_FALSE;
+    // Attribute by attribute: a value may end in what reads as the start of another one
+    // (' a="b c="' holds ' c="').
+    const std::string& utf8 = names_->table[found->second].utf8;
+    std::vector<AttributeView> views(element->attributeCount);
+    const size_t count = AttributeViews(element, views.data(), views.size());
+    if (count > views.size()) {
+        views.resize(count);
+        AttributeViews(element, views.data(), count);
     }
-    const size_t begin = at + start.size();
-    const size_t end = markup.find('"', begin);
-    if (text) {
-        *text = UnescapedValue(markup.substr(begin, end - begin));
+    views.resize(count);
+    for (const AttributeView& view : views) {
+        if (view.name == utf8) {
+            if (text) {
+                *text = UnescapedValue(view.stored);
+            }
+            return S_OK;
+        }
     }
-    return S_OK;
+    return S_FALSE;
 }
 
 bool MarkupTree::AttributeAt(const Element* element, size_t index, std::string* name, std::string* text) const
@@ -707,6 +712,44 @@ bool MarkupTree::AttributeAt(const Element* element, size_t index, std::string* 
         }
         at = end + 1;
     }
+}
+
+size_t MarkupTree::AttributeViews(const Element* element, AttributeView* views, size_t room) const
+{
+    if (!element || element->name == kNoName) {
+        return 0;
+    }
+    // ' name="value"' each: a quote inside a value is always escaped, so the quotes pair up,
+    // and the name runs from after the blank to the '=' before its opening quote. Names and
+    // values are short: a plain walk to each quote beats a call per quote.
+    const char* markup = attributes_.data() + element->begin;
+    const size_t length = element->length;
+    auto quote = [&](size_t from) {
+        while (from < length && markup[from] != '"') {
+            ++from;
+        }
+        return from;
+    };
+    size_t count = 0;
+    for (size_t at = 0; at < length;) {
+        const size_t value = quote(at) + 1;
+        const size_t end = quote(value);
+        if (end >= length || value < at + 3) {
+            break;
+        }
+        if (count < room) {
+            views[count] = {std::string_view(markup + at + 1, value - at - 3),
+                            std::string_view(markup + value, end - value)};
+        }
+        ++count;
+        at = end + 1;
+    }
+    return count;
+}
+
+std::string MarkupTree::UnescapeAttribute(std::string_view stored)
+{
+    return UnescapedValue(stored);
 }
 
 MarkupTree::Element* MarkupTree::FirstChildNamed(const Element* parent, std::u16string_view name) const

@@ -98,6 +98,20 @@ public:
     // The name and text of the attribute at index, in the order they were first set; false past
     // the last one.
     bool AttributeAt(const Element* element, size_t index, std::string* name, std::string* text) const;
+    // An attribute as the element's markup holds it: its name (UTF-8) and its value as stored,
+    // escaped as written (UnescapeAttribute gives its text).
+    struct AttributeView
+    {
+        std::string_view name;
+        std::string_view stored;
+    };
+    // The element's attributes in the order they were first set, read from its markup without
+    // the name table: the first room of them into views (which stay valid while the element is
+    // not changed); answers how many the element has, 0 for a fragment or null. For readers that
+    // ask one element for many attributes by name.
+    size_t AttributeViews(const Element* element, AttributeView* views, size_t room) const;
+    // The text of a value as AttributeViews gives it; a value without '&' is its own text.
+    static std::string UnescapeAttribute(std::string_view stored);
     // The first child element of that name, or null.
     Element* FirstChildNamed(const Element* parent, std::u16string_view name) const;
     // What the DOM's XPath selects first for "//a/b/...": the first element in document order

@@ -9,6 +9,10 @@
 #include "platform/com/ComRuntime.h"
 #include "platform/com/ErrorInfo.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/rational.h>
@@ -19,6 +23,8 @@ extern "C" {
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <unordered_set>
 
 namespace {
@@ -80,26 +86,96 @@ namespace {
 // The last description read by any source of the process and what was read from it. The same
 // text given again, as by the project picture of each save of an unchanged timeline, or a
 // preview opened again, is then not parsed again: what is read depends on the text alone, and a
-// job is never changed once read, so the sources share it.
+// job is never changed once read, so the sources share it. A text of ASCII characters alone, as
+// the descriptions' writers make them (they write other characters as references), is kept a
+// byte a character: half the memory to take and touch at a process's first description.
 class LastDescription
 {
 public:
-    static std::shared_ptr<const Qiv::RenderJob> Find(const std::u16string& text)
+    static std::shared_ptr<const Qiv::RenderJob> Find(std::u16string_view text)
     {
         std::lock_guard lock(mutex_);
-        return job_ && text_ == text ? job_ : nullptr;
+        return job_ && Same(text) ? job_ : nullptr;
     }
 
-    static void Keep(std::u16string text, std::shared_ptr<const Qiv::RenderJob> job)
+    static void Keep(std::u16string_view text, std::shared_ptr<const Qiv::RenderJob> job)
     {
         std::lock_guard lock(mutex_);
-        text_ = std::move(text);
+        // Into the room the last text had: a later save's text of about the same length
+        // takes no new memory.
+        narrow_ = Narrow(text, ascii_);
+        if (narrow_) {
+            wide_.clear();
+        } else {
+            ascii_.clear();
+            wide_.assign(text);
+        }
         job_ = std::move(job);
     }
 
 private:
+    // Whether the text is all ASCII; then out holds it a byte a character.
+    static bool Narrow(std::u16string_view text, std::string& out)
+    {
+        out.resize(text.size());
+        size_t i = 0;
+#if defined(__SSE2__)
+        const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 16 <= text.size(); i += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i + 8));
+            const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(a, b), high), zero);
+            if (_mm_movemask_epi8(ascii) != 0xFFFF) {
+                return false;
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out.data() + i), _mm_packus_epi16(a, b));
+        }
+#endif
+        for (; i < text.size(); ++i) {
+            if (text[i] >= 0x80) {
+                return false;
+            }
+            out[i] = static_cast<char>(text[i]);
+        }
+        return true;
+    }
+
+    static bool Same(std::u16string_view text)
+    {
+        if (!narrow_) {
+            return wide_.size() == text.size() &&
+                   std::memcmp(wide_.data(), text.data(), text.size() * sizeof(char16_t)) == 0;
+        }
+        if (ascii_.size() != text.size()) {
+            return false;
+        }
+        size_t i = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 16 <= text.size(); i += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ascii_.data() + i));
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i + 8));
+            const __m128i same = _mm_and_si128(_mm_cmpeq_epi16(a, _mm_unpacklo_epi8(bytes, zero)),
+                                               _mm_cmpeq_epi16(b, _mm_unpackhi_epi8(bytes, zero)));
+            if (_mm_movemask_epi8(same) != 0xFFFF) {
+                return false;
+            }
+        }
+#endif
+        for (; i < text.size(); ++i) {
+            if (text[i] != static_cast<unsigned char>(ascii_[i])) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     static inline std::mutex mutex_;
-    static inline std::u16string text_;
+    static inline bool narrow_ = false;
+    static inline std::string ascii_;
+    static inline std::u16string wide_;
     static inline std::shared_ptr<const Qiv::RenderJob> job_;
 };
 
@@ -127,18 +203,19 @@ HRESULT CQivXMLMultiVideoSource::Load(BSTR xml, const MsXml::MarkupTree* tree)
     // The compositors refer to the description they play: they go first.
     pictures_.reset();
     sound_.reset();
-    std::u16string text = xml ? std::u16string(xml, SysStringLen(xml)) : std::u16string();
+    const std::u16string_view text =
+        xml ? std::u16string_view(xml, SysStringLen(xml)) : std::u16string_view();
     std::shared_ptr<const Qiv::RenderJob> job = LastDescription::Find(text);
     if (!job) {
         auto read = std::make_shared<Qiv::RenderJob>();
         std::u16string error;
         if (!(tree ? Qiv::ReadRenderJob(*tree, text, *read, error)
-                   : Qiv::ReadRenderJob(text, *read, error))) {
+                   : Qiv::ReadRenderJob(std::u16string(text), *read, error))) {
             job_.reset();
             return Fail(E_INVALIDARG, error);
         }
         job = std::move(read);
-        LastDescription::Keep(std::move(text), job);
+        LastDescription::Keep(text, job);
     }
     job_ = std::move(job);
     current_.Reset();

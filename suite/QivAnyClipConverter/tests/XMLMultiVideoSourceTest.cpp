@@ -229,6 +229,51 @@ TEST_F(XMLMultiVideoSourceTest, ADescriptionGivenAgainPlaysTheSame)
     EXPECT_EQ(all(), firstPictures);
 }
 
+// Descriptions of one length that differ in a single character, wherever it stands, each play
+// their own picture, not the one read before: a colour of other digits, and a name (an element's,
+// an instruction's at the end) whose character beyond ASCII has the low byte of the other's
+// letter (U+0165 and 'e', U+016C and 'l'), either first.
+TEST_F(XMLMultiVideoSourceTest, DescriptionsDifferingInOneCharacterEachPlayTheirOwn)
+{
+    auto description = [](size_t pad, const std::u16string& element, const std::u16string& colour,
+                          const std::u16string& after = u"") {
+        return u"<MultiSource Pad=\"" + std::u16string(pad, u'p') + u"\"><SingleSource><VideoSources><" +
+               element + u" Color=\"" + colour +
+               u"\" Duration=\"400\"/></VideoSources><DestinationFormat><VideoFormat Width=\"64\" "
+               u"Height=\"48\" FrameRate=\"25\"/></DestinationFormat></SingleSource></MultiSource>" +
+               after;
+    };
+    // The mean luma of the description's first picture; -1 when it has none.
+    auto play = [this](const std::u16string& xml) {
+        source_ = nullptr;
+        EXPECT_EQ(CoCreateInstance(CLSID_CQivXMLMultiVideoSource, nullptr, CLSCTX_ALL,
+                                   __uuidof(IQivXMLVideoSource), source_.PutVoid()),
+                  S_OK);
+        if (!source_ || source_->LoadDescription(Com::Bstr(xml).Get()) != S_OK) {
+            return -1.0;
+        }
+        const std::vector<unsigned char> luma = NextLuma();
+        return luma.empty() ? -1.0 : Mean(luma);
+    };
+    const std::u16string red = u"00000255";
+    const std::u16string green = u"00065280";
+    for (size_t pad = 0; pad < 17; ++pad) {
+        SCOPED_TRACE(pad);
+        const double redLuma = play(description(pad, u"ColorSource", red));
+        const double greenLuma = play(description(pad, u"ColorSource", green));
+        EXPECT_GT(redLuma, 0);
+        EXPECT_GT(greenLuma, redLuma + 30);
+        EXPECT_EQ(play(description(pad, u"ColorSourc\u0165", green)), -1.0);
+        EXPECT_EQ(play(description(pad, u"ColorSource", green)), greenLuma);
+        EXPECT_EQ(play(description(pad, u"ColorSourc\u0165", green)), -1.0);
+        // At the text's end: an instruction after the document, where one named "xml" makes the
+        // text ill-formed.
+        EXPECT_EQ(play(description(pad, u"ColorSource", green, u"<?xm\u016c?>")), greenLuma);
+        EXPECT_EQ(play(description(pad, u"ColorSource", green, u"<?xml?>")), -1.0);
+        EXPECT_EQ(play(description(pad, u"ColorSource", green, u"<?xm\u016c?>")), greenLuma);
+    }
+}
+
 // A description handed over with the tree its text was written from plays as the text does.
 TEST_F(XMLMultiVideoSourceTest, ADescriptionWithItsTreePlaysAsItsText)
 {

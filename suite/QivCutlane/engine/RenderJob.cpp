@@ -6,13 +6,19 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 namespace Qiv {
@@ -61,29 +67,49 @@ bool Attr(const xmlNode* node, const char* name, std::string& value)
     return true;
 }
 
-template <class N> double Double(N node, const char* name, double fallback)
+// A value that is a plain decimal integer ("-" and at most 18 digits) is read here, as ScanInt
+// and ScanDouble read it (such a value is exact in both types); anything else goes to them.
+std::optional<long long> PlainInteger(std::string_view text)
 {
-    std::string text;
-    if (!Attr(node, name, text)) {
-        return fallback;
+    const bool negative = !text.empty() && text[0] == '-';
+    const size_t first = negative ? 1 : 0;
+    if (text.size() == first || text.size() - first > 18) {
+        return std::nullopt;
+    }
+    long long value = 0;
+    for (size_t i = first; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + (c - '0');
+    }
+    return negative ? -value : value;
+}
+
+double DoubleOf(std::string_view text, double fallback)
+{
+    if (auto plain = PlainInteger(text); plain && *plain > -(1LL << 53) && *plain < (1LL << 53)) {
+        // "-0" is the negative zero ScanDouble gives.
+        return text[0] == '-' ? -static_cast<double>(-*plain) : static_cast<double>(*plain);
     }
     auto v = Platform::ScanDouble(Platform::Utf8ToUtf16(text));
     return v && std::isfinite(*v) ? *v : fallback;
 }
 
-template <class N> long long Integer(N node, const char* name, long long fallback)
+long long IntegerOf(std::string_view text, long long fallback)
 {
-    std::string text;
-    if (!Attr(node, name, text)) {
-        return fallback;
+    if (auto plain = PlainInteger(text)) {
+        return *plain;
     }
-    auto v = Platform::ScanInt(Platform::Utf8ToUtf16(text));
+    const std::u16string wide = Platform::Utf8ToUtf16(text);
+    auto v = Platform::ScanInt(wide);
     if (v) {
         return *v;
     }
     // Integer attributes written through a double setter still count; one beyond the range of
     // the type takes its end, which the callers' limits then apply to.
-    auto d = Platform::ScanDouble(Platform::Utf8ToUtf16(text));
+    auto d = Platform::ScanDouble(wide);
     if (!d || !std::isfinite(*d)) {
         return fallback;
     }
@@ -97,11 +123,34 @@ template <class N> long long Integer(N node, const char* name, long long fallbac
     return static_cast<long long>(*d);
 }
 
+// The attribute's text of a libxml2 node, in scratch.
+std::optional<std::string_view> Value(const xmlNode* node, const char* name, std::string& scratch)
+{
+    if (!Attr(node, name, scratch)) {
+        return std::nullopt;
+    }
+    return std::string_view(scratch);
+}
+
+template <class N> double Double(N node, const char* name, double fallback)
+{
+    std::string scratch;
+    auto text = Value(node, name, scratch);
+    return text ? DoubleOf(*text, fallback) : fallback;
+}
+
+template <class N> long long Integer(N node, const char* name, long long fallback)
+{
+    std::string scratch;
+    auto text = Value(node, name, scratch);
+    return text ? IntegerOf(*text, fallback) : fallback;
+}
+
 template <class N> std::u16string Text16(N node, const char* name)
 {
-    std::string text;
-    Attr(node, name, text);
-    return Platform::Utf8ToUtf16(text);
+    std::string scratch;
+    auto text = Value(node, name, scratch);
+    return text ? Platform::Utf8ToUtf16(*text) : std::u16string();
 }
 
 std::string Content(const xmlNode* node)
@@ -128,33 +177,86 @@ template <class F> void ForEachAttribute(const xmlNode* node, F&& f)
     }
 }
 
+// The attributes of the elements read last, each element's taken from the tree once: a source's
+// element is asked for a dozen attributes, in turns with its subpicture style's.
+class AttributeCache
+{
+public:
+    using View = MsXml::MarkupTree::AttributeView;
+
+    // The stored value of the element's attribute of that name, or null.
+    const View* Find(const MsXml::MarkupTree& tree, const MsXml::MarkupTree::Element* element,
+                     std::string_view name)
+    {
+        const Table& table = Of(tree, element);
+        for (const View& view : table.views) {
+            if (view.name.size() == name.size() &&
+                std::memcmp(view.name.data(), name.data(), name.size()) == 0) {
+                return &view;
+            }
+        }
+        return nullptr;
+    }
+
+    const std::vector<View>& All(const MsXml::MarkupTree& tree, const MsXml::MarkupTree::Element* element)
+    {
+        return Of(tree, element).views;
+    }
+
+private:
+    struct Table
+    {
+        const MsXml::MarkupTree::Element* element = nullptr;
+        std::vector<View> views;
+    };
+
+    const Table& Of(const MsXml::MarkupTree& tree, const MsXml::MarkupTree::Element* element)
+    {
+        for (const Table& table : tables_) {
+            if (table.element == element) {
+                return table;
+            }
+        }
+        Table& table = tables_[next_];
+        next_ = (next_ + 1) % tables_.size();
+        table.element = element;
+        table.views.resize(table.views.capacity());
+        const size_t count = tree.AttributeViews(element, table.views.data(), table.views.size());
+        if (count > table.views.size()) {
+            table.views.resize(count);
+            tree.AttributeViews(element, table.views.data(), count);
+        }
+        table.views.resize(count);
+        return table;
+    }
+
+    std::array<Table, 2> tables_;
+    size_t next_ = 0;
+};
+
 // The tree a description was written from (MsXml::MarkupTree), read as the parser reads its text:
 // only for a tree without copied markup, whose every element and attribute the tree itself holds.
 struct TreeNode
 {
     const MsXml::MarkupTree* tree = nullptr;
     const MsXml::MarkupTree::Element* element = nullptr;
+    AttributeCache* attributes = nullptr;
     explicit operator bool() const { return element != nullptr; }
 };
 
-std::u16string Wide(const char* name)
-{
-    return std::u16string(name, name + std::strlen(name));
-}
-
-bool Is(TreeNode node, const char* name)
+bool Is(TreeNode node, std::string_view name)
 {
     return node && node.tree->ElementNameUtf8(node.element) == name;
 }
 
-TreeNode Child(TreeNode parent, const char* name)
+TreeNode Child(TreeNode parent, std::string_view name)
 {
     if (!parent) {
         return {};
     }
     for (auto* c = MsXml::MarkupTree::FirstChild(parent.element); c; c = MsXml::MarkupTree::NextSibling(c)) {
         if (parent.tree->ElementNameUtf8(c) == name) {
-            return {parent.tree, c};
+            return {parent.tree, c, parent.attributes};
         }
     }
     return {};
@@ -166,15 +268,37 @@ std::vector<TreeNode> Children(TreeNode parent)
     if (!parent) {
         return out;
     }
+    out.reserve(MsXml::MarkupTree::ChildCount(parent.element));
     for (auto* c = MsXml::MarkupTree::FirstChild(parent.element); c; c = MsXml::MarkupTree::NextSibling(c)) {
-        out.push_back({parent.tree, c});
+        out.push_back({parent.tree, c, parent.attributes});
     }
     return out;
 }
 
+// The attribute's text: a view of the tree's stored value, or of scratch where the stored value
+// holds references.
+std::optional<std::string_view> Value(TreeNode node, std::string_view name, std::string& scratch)
+{
+    const AttributeCache::View* view = node ? node.attributes->Find(*node.tree, node.element, name) : nullptr;
+    if (!view) {
+        return std::nullopt;
+    }
+    if (view->stored.find('&') == std::string_view::npos) {
+        return view->stored;
+    }
+    scratch = MsXml::MarkupTree::UnescapeAttribute(view->stored);
+    return std::string_view(scratch);
+}
+
 bool Attr(TreeNode node, const char* name, std::string& value)
 {
-    return node && node.tree->FindAttribute(node.element, Wide(name), &value) == S_OK;
+    std::string scratch;
+    auto text = Value(node, name, scratch);
+    if (!text) {
+        return false;
+    }
+    value.assign(text->data(), text->size());
+    return true;
 }
 
 // Without copied markup no element holds text.
@@ -195,6 +319,27 @@ std::string Name(TreeNode node)
 bool OnlyXmlCharacters(std::u16string_view text)
 {
     for (size_t i = 0; i < text.size(); ++i) {
+#if defined(__SSE2__)
+        // Eight characters at a time while none is beyond ASCII, a control character or '&':
+        // the text of a long description runs to megabytes of plain markup.
+        while (i + 8 <= text.size()) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i ascii =
+                _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80))), zero);
+            const __m128i control =
+                _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFFE0))), zero);
+            const __m128i amp = _mm_cmpeq_epi16(v, _mm_set1_epi16(u'&'));
+            const __m128i plain = _mm_andnot_si128(_mm_or_si128(control, amp), ascii);
+            if (_mm_movemask_epi8(plain) != 0xFFFF) {
+                break;
+            }
+            i += 8;
+        }
+        if (i >= text.size()) {
+            break;
+        }
+#endif
         const char16_t c = text[i];
         if (c >= 0x80 || (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r')) {
             return false;
@@ -230,9 +375,13 @@ bool OnlyXmlCharacters(std::u16string_view text)
 
 template <class F> void ForEachAttribute(TreeNode node, F&& f)
 {
-    std::string name;
-    std::string value;
-    for (size_t i = 0; node.tree->AttributeAt(node.element, i, &name, &value); ++i) {
+    // Copied: f may read other elements' attributes, which refills the cache.
+    const std::vector<AttributeCache::View> views = node.attributes->All(*node.tree, node.element);
+    for (const AttributeCache::View& view : views) {
+        const std::string name(view.name);
+        const std::string value = view.stored.find('&') == std::string_view::npos
+                                      ? std::string(view.stored)
+                                      : MsXml::MarkupTree::UnescapeAttribute(view.stored);
         f(name, value);
     }
 }
@@ -393,7 +542,9 @@ template <class N> bool ReadSources(N videoSources, std::vector<RenderSource>& s
 {
     double pendingFade = 0;
     EffectElement pendingTransition;
-    for (auto e : Children(videoSources)) {
+    const auto children = Children(videoSources);
+    sources.reserve(sources.size() + children.size());
+    for (auto e : children) {
         RenderSource s;
         if (Is(e, "VideoCompose")) {
             pendingFade = std::max(0.0, Double(e, "Time", 0));
@@ -449,7 +600,7 @@ template <class N> bool ReadSources(N videoSources, std::vector<RenderSource>& s
         ReadPlacement(e, s);
         pendingFade = 0;
         pendingTransition = EffectElement{};
-        sources.push_back(s);
+        sources.push_back(std::move(s));
     }
     return true;
 }
@@ -660,7 +811,8 @@ bool ReadRenderJob(const MsXml::MarkupTree& tree, std::u16string_view xml, Rende
         return ReadRenderJob(std::u16string(xml), job, error);
     }
     job = RenderJob{};
-    return ReadJob(TreeNode{&tree, tree.Root()}, job, error);
+    AttributeCache attributes;
+    return ReadJob(TreeNode{&tree, tree.Root(), &attributes}, job, error);
 }
 
 } // namespace Qiv
