@@ -189,14 +189,12 @@ std::vector<Structures::BOUNDS> DeletedStretches(DeletionLine* deletion)
 
 } // namespace
 
-XML::XMLNodeWrapper SerializeMediaFormat(IUnknown* format, const WCHAR* name)
+namespace {
+
+// The element of the given name that the serializer writes for the format; empty when it cannot.
+XML::XMLNodeWrapper SerializeWith(IQivMediaFormatSerialize* serializer, IUnknown* format, const WCHAR* name)
 {
-    if (!format) {
-        return {};
-    }
-    Com::ComPtr<IQivMediaFormatSerialize> serializer =
-        Create<IQivMediaFormatSerialize>(CLSID_CQivMediaFormatSerialize);
-    if (!serializer) {
+    if (!format || !serializer) {
         return {};
     }
     const Com::Bstr element(name ? name : u"");
@@ -210,6 +208,17 @@ XML::XMLNodeWrapper SerializeMediaFormat(IUnknown* format, const WCHAR* name)
         return {};
     }
     return scratch.GetRootNode();
+}
+
+} // namespace
+
+XML::XMLNodeWrapper SerializeMediaFormat(IUnknown* format, const WCHAR* name)
+{
+    if (!format) {
+        return {};
+    }
+    return SerializeWith(Create<IQivMediaFormatSerialize>(CLSID_CQivMediaFormatSerialize).Get(), format,
+                         name);
 }
 
 // ---- entry points ----
@@ -353,9 +362,11 @@ bool XMLBuilder::BuildTimeLineXMLAndTree(TimeLine* timeline, BSTR* out, MsXml::M
 
 void XMLBuilder::Clear()
 {
+    // The kept setting holds the old document's tree: let go first, the tree's room goes to the
+    // fresh one.
+    subPicture_ = XML::XMLNodeWrapper();
     document_.Clear();
     pictureSizes_.clear();
-    subPicture_ = XML::XMLNodeWrapper();
 }
 
 bool XMLBuilder::AppendSubPictureSetting(XML::XMLNodeWrapper parent, const SubPictureValues& values)
@@ -439,8 +450,11 @@ bool XMLBuilder::AddDestinationFormat(IQivMediaFormat* videoFormat, IQivMediaFor
     if (FAILED(audio->SetPropertiesByFormat(audioFormat)) && audioFormat) {
         return false;
     }
-    return AppendIfAny(parent, SerializeMediaFormat(video.Get(), u"VideoFormat")) &&
-           AppendIfAny(parent, SerializeMediaFormat(audio.Get(), u"AudioFormat"));
+    // One serializer for both: each creation of a component reads the registry.
+    Com::ComPtr<IQivMediaFormatSerialize> serializer =
+        Create<IQivMediaFormatSerialize>(CLSID_CQivMediaFormatSerialize);
+    return AppendIfAny(parent, SerializeWith(serializer.Get(), video.Get(), u"VideoFormat")) &&
+           AppendIfAny(parent, SerializeWith(serializer.Get(), audio.Get(), u"AudioFormat"));
 }
 
 // ---- effects, masks, envelopes and volume ----
