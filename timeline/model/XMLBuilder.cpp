@@ -687,7 +687,9 @@ bool XMLBuilder::AddMainLine(BaseLine* line)
                 return false;
             }
         }
-        auto* clip = dynamic_cast<BaseSourceLineObject*>(obj);
+        // A main line holds main clips: one cast finds both kinds.
+        auto* mainClip = dynamic_cast<SourceLineObject*>(obj);
+        BaseSourceLineObject* clip = mainClip ? mainClip : dynamic_cast<BaseSourceLineObject*>(obj);
         if (clip) {
             Source* source = clip->GetSource();
             const XML::XMLNodeWrapper node = CreateSourceNode(clip, source, obj->GetBegin(), obj->GetEnd());
@@ -697,7 +699,6 @@ bool XMLBuilder::AddMainLine(BaseLine* line)
             }
         }
         previousEnd = obj->GetEnd();
-        auto* mainClip = dynamic_cast<SourceLineObject*>(obj);
         previousVideo = mainClip ? mainClip->GetVideoCompose() : nullptr;
         previousAudio = mainClip ? mainClip->GetAudioCompose() : nullptr;
     }
@@ -745,7 +746,9 @@ XML::XMLNodeWrapper XMLBuilder::CreateSourceNode(BaseSourceLineObject* clip, Sou
 {
     XML::XMLNodeWrapper node;
     bool ok = true;
-    if (auto* audio = dynamic_cast<AudioSource*>(source)) {
+    // A video source is an audio source too: one cast finds both kinds.
+    auto* video = dynamic_cast<VideoSource*>(source);
+    if (AudioSource* audio = video ? video : dynamic_cast<AudioSource*>(source)) {
         node = document_.CreateNode(u"VideoSource");
         ok &= node.SetAttributeValue(u"FilePath", audio->FileName().c_str());
         ok &= node.SetAttributeValue(u"AudioTrack", audio->GetTrack());
@@ -757,7 +760,7 @@ XML::XMLNodeWrapper XMLBuilder::CreateSourceNode(BaseSourceLineObject* clip, Sou
                 ok &= node.SetAttributeValue(u"AudioTrack", -1);
             }
         }
-        if (auto* video = dynamic_cast<VideoSource*>(source)) {
+        if (video) {
             int resizeType = 1;
             SubPictureValues subPicture;
             if (clip && clip->GetLine()) {
