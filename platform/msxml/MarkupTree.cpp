@@ -967,6 +967,13 @@ MarkupTree::Element* MarkupTree::AppendMarkupView(Element* parent, std::string_v
     return element;
 }
 
+void MarkupTree::ReserveAttributes(size_t bytes)
+{
+    if (bytes > attributes_.capacity()) {
+        attributes_.reserve(bytes);
+    }
+}
+
 void MarkupTree::MoveAttributesToEnd(Element* element)
 {
     if (element->length == 0) {

@@ -663,6 +663,12 @@ bool XMLBuilder::AddMainLine(BaseLine* line)
     if (!parent.IsValid()) {
         return true;
     }
+    // About the attribute markup of a video clip's element and its subpicture setting, so that a
+    // long line's text is not copied again at each doubling.
+    constexpr size_t kAttributeBytesPerClip = 448;
+    if (MsXml::MarkupTree* tree = document_.WrittenTree()) {
+        tree->ReserveAttributes(static_cast<size_t>(line->GetCount()) * kAttributeBytesPerClip);
+    }
     // An empty element is a failure where the element was due: a filler, a transition between
     // two clips that both hold one, the source element of a source of a known kind.
     auto append = [&](const XML::XMLNodeWrapper& node, bool due) {
