@@ -259,17 +259,18 @@ std::shared_ptr<const ProbedFile> CQivVideoFilesCache::Parse(std::u16string_view
 
     if (!result.file) {
         *hr = result.aborted ? E_ABORT : E_FAIL;
+        Com::ComPtr<IErrorInfo> errorInfo;
         if (!result.aborted && missingBefore) {
+            errorInfo = Com::FixedErrorInfo(kSource, result.error);
+        }
+        // Without memory for the error object the file is not remembered: its next ask looks
+        // again as a first one.
+        if (errorInfo) {
+            SetErrorInfo(0, errorInfo.Get());
             auto missing = std::make_shared<Missing>();
             missing->item = item;
-            missing->error = result.error;
             missing->path = std::move(path);
-            missing->errorInfo = Com::FixedErrorInfo(kSource, result.error);
-            if (missing->errorInfo) {
-                SetErrorInfo(0, missing->errorInfo.Get());
-            } else {
-                Com::SetErrorDescription(kSource, result.error);
-            }
+            missing->errorInfo = std::move(errorInfo);
             std::lock_guard lock(mutex_);
             if (missing_.size() >= kMaxMissingFiles) {
                 missing_.clear();
@@ -301,11 +302,7 @@ void CQivVideoFilesCache::AnswerMissing(const Missing& missing, HRESULT* hr)
         worker_->Post([this, item = missing.item] { FireProgress(item, 0); });
     }
     *hr = E_FAIL;
-    if (missing.errorInfo) {
-        SetErrorInfo(0, missing.errorInfo.Get());
-    } else {
-        Com::SetErrorDescription(kSource, missing.error);
-    }
+    SetErrorInfo(0, missing.errorInfo.Get());
 }
 
 void CQivVideoFilesCache::Trim()

@@ -51,13 +51,13 @@ private:
         uint64_t lastUse = 0;
     };
 
-    // A file that failed because nothing was found under its name: the parse's item and text, the
-    // name in UTF-8 as it is looked up again, and the failure's error object, which nothing can
-    // change, made current at every ask. Never changed once made, so it is read without the mutex.
+    // A file that failed because nothing was found under its name: the parse's item, the name in
+    // UTF-8 as it is looked up again, and the failure's error object with its text, which nothing
+    // can change, made current at every ask. Never changed once made, so it is read without the
+    // mutex.
     struct Missing
     {
         LONG item = 0;
-        std::u16string error;
         std::string path;
         Com::ComPtr<IErrorInfo> errorInfo;
     };
