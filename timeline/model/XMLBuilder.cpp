@@ -366,6 +366,7 @@ void XMLBuilder::Clear()
     // fresh one.
     subPicture_ = XML::XMLNodeWrapper();
     document_.Clear();
+    lastPictureSize_ = nullptr;
     pictureSizes_.clear();
 }
 
@@ -669,6 +670,7 @@ bool XMLBuilder::AddMainLine(BaseLine* line)
     if (MsXml::MarkupTree* tree = document_.WrittenTree()) {
         tree->ReserveAttributes(static_cast<size_t>(line->GetCount()) * kAttributeBytesPerClip);
     }
+    pictureSizes_.reserve(pictureSizes_.size() + static_cast<size_t>(line->GetCount()));
     // An empty element is a failure where the element was due: a filler, a transition between
     // two clips that both hold one, the source element of a source of a known kind.
     auto append = [&](const XML::XMLNodeWrapper& node, bool due) {
@@ -805,19 +807,25 @@ XML::XMLNodeWrapper XMLBuilder::CreateSourceNode(BaseSourceLineObject* clip, Sou
             ok &= node.SetAttributeValue(u"SPTrack", video->GetSubpictureTrack());
             ok &= node.SetAttributeValue(u"CropScale", video->GetCropScale());
             ok &= node.SetAttributeValue(u"ResizeType", resizeType);
-            auto known = pictureSizes_.try_emplace(
-                {std::u16string(video->FileName().c_str()), video->GetVideoTrack()}, -1, -1);
-            if (known.second) {
-                Com::ComPtr<IUnknown> own;
-                if (video->GetVideoFormat(own.Put())) {
-                    if (Com::ComPtr<IQivVideoFormat> format = AsVideoFormat(own.Get())) {
-                        known.first->second = {Get(format.Get(), &IQivVideoFormat::get_Width),
-                                               Get(format.Get(), &IQivVideoFormat::get_Height)};
+            const std::u16string_view file(video->FileName().c_str());
+            const int track = video->GetVideoTrack();
+            if (!lastPictureSize_ || lastPictureSize_->first.second != track ||
+                lastPictureSize_->first.first != file) {
+                auto known = pictureSizes_.try_emplace({std::u16string(file), track}, -1, -1);
+                if (known.second) {
+                    Com::ComPtr<IUnknown> own;
+                    if (video->GetVideoFormat(own.Put())) {
+                        if (Com::ComPtr<IQivVideoFormat> format = AsVideoFormat(own.Get())) {
+                            known.first->second = {Get(format.Get(), &IQivVideoFormat::get_Width),
+                                                   Get(format.Get(), &IQivVideoFormat::get_Height)};
+                        }
                     }
                 }
+                // An element's address stays while the table grows.
+                lastPictureSize_ = &*known.first;
             }
-            ok &= node.SetAttributeValue(u"OriginalWidth", known.first->second.first);
-            ok &= node.SetAttributeValue(u"OriginalHeight", known.first->second.second);
+            ok &= node.SetAttributeValue(u"OriginalWidth", lastPictureSize_->second.first);
+            ok &= node.SetAttributeValue(u"OriginalHeight", lastPictureSize_->second.second);
             ok &= node.SetAttributeValue(u"CorrectAspectX", video->GetCorrectAspectX());
             ok &= node.SetAttributeValue(u"CorrectAspectY", video->GetCorrectAspectY());
             ok &= AppendSubPictureSetting(node, subPicture);

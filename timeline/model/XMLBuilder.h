@@ -147,7 +147,12 @@ private:
                    (static_cast<size_t>(key.second) * 0x9E3779B97F4A7C15ull);
         }
     };
-    std::unordered_map<std::pair<std::u16string, int>, std::pair<int, int>, FileTrackHash> pictureSizes_;
+    using PictureSizes =
+        std::unordered_map<std::pair<std::u16string, int>, std::pair<int, int>, FileTrackHash>;
+    PictureSizes pictureSizes_;
+    // The entry of the clip before (null after Clear): the clips of one file often follow one
+    // another, as a recording cut into clips, and are found without hashing its name.
+    PictureSizes::value_type* lastPictureSize_ = nullptr;
 };
 
 } // namespace TimeLineEditing
