@@ -40,6 +40,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -252,6 +253,17 @@ bool XMLBuilder::BuildTimeLineDocument(TimeLine* timeline)
         }
     }
     Clear();
+    // The timeline whose values the steps may take once for all its clips, for this build only.
+    struct Describing
+    {
+        XMLBuilder& builder;
+        ~Describing()
+        {
+            builder.describing_ = nullptr;
+            builder.describingSubPicture_.reset();
+        }
+    } describing{*this};
+    describing_ = working;
     const bool audioOnly = timeline->GetAudioOnly() != 0;
     // Each step runs only while the ones before it held, so a failure leaves out untouched and
     // the caller never gets a partial job.
@@ -770,7 +782,10 @@ XML::XMLNodeWrapper XMLBuilder::CreateSourceNode(BaseSourceLineObject* clip, Sou
         }
         if (video) {
             int resizeType = 1;
-            SubPictureValues subPicture;
+            // Without a timeline's subpicture format a clip gets the struct's own defaults.
+            static const SubPictureValues kDefaults{};
+            const SubPictureValues* subPicture = &kDefaults;
+            std::optional<SubPictureValues> own;
             if (clip && clip->GetLine()) {
                 const Stabilization& stabilization = clip->GetStabilization();
                 if (stabilization.GetEnabled()) {
@@ -787,18 +802,28 @@ XML::XMLNodeWrapper XMLBuilder::CreateSourceNode(BaseSourceLineObject* clip, Sou
                 if (TimeLine* timeline = clip->GetTimeLine()) {
                     resizeType = timeline->GetResizeType();
                     if (SubpictureFormat* sub = timeline->GetSubpictureFormat()) {
-                        subPicture.fontName = sub->GetFontName().c_str();
-                        subPicture.color = sub->GetFontColor();
-                        subPicture.bold = Flag(sub->GetFontBold());
-                        subPicture.italic = Flag(sub->GetFontItalic());
-                        subPicture.underline = Flag(sub->GetFontUnderline());
-                        subPicture.strikeout = Flag(sub->GetFontStrikeout());
-                        subPicture.top = Flag(sub->GetTop());
-                        subPicture.alpha = sub->GetAlpha();
-                        subPicture.contour = Flag(sub->GetContourEnabled());
-                        if (Com::ComPtr<IQivVideoFormat> output = OutputVideoFormat(timeline)) {
-                            subPicture.fontSize = static_cast<int>(std::trunc(
-                                sub->GetFontSize() * Get(output.Get(), &IQivVideoFormat::get_Height)));
+                        // The timeline being built does not change meanwhile: its values are made at
+                        // its first video clip.
+                        const bool described = timeline == describing_;
+                        if (described && describingSubPicture_) {
+                            subPicture = &*describingSubPicture_;
+                        } else {
+                            SubPictureValues& values =
+                                described ? describingSubPicture_.emplace() : own.emplace();
+                            values.fontName = sub->GetFontName().c_str();
+                            values.color = sub->GetFontColor();
+                            values.bold = Flag(sub->GetFontBold());
+                            values.italic = Flag(sub->GetFontItalic());
+                            values.underline = Flag(sub->GetFontUnderline());
+                            values.strikeout = Flag(sub->GetFontStrikeout());
+                            values.top = Flag(sub->GetTop());
+                            values.alpha = sub->GetAlpha();
+                            values.contour = Flag(sub->GetContourEnabled());
+                            if (Com::ComPtr<IQivVideoFormat> output = OutputVideoFormat(timeline)) {
+                                values.fontSize = static_cast<int>(std::trunc(
+                                    sub->GetFontSize() * Get(output.Get(), &IQivVideoFormat::get_Height)));
+                            }
+                            subPicture = &values;
                         }
                     }
                 }
@@ -828,7 +853,7 @@ XML::XMLNodeWrapper XMLBuilder::CreateSourceNode(BaseSourceLineObject* clip, Sou
             ok &= node.SetAttributeValue(u"OriginalHeight", lastPictureSize_->second.second);
             ok &= node.SetAttributeValue(u"CorrectAspectX", video->GetCorrectAspectX());
             ok &= node.SetAttributeValue(u"CorrectAspectY", video->GetCorrectAspectY());
-            ok &= AppendSubPictureSetting(node, subPicture);
+            ok &= AppendSubPictureSetting(node, *subPicture);
         } else {
             ok &= node.SetAttributeValue(u"VideoTrack", -1);
             ok &= node.SetAttributeValue(u"SPTrack", -1);

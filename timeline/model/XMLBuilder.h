@@ -18,6 +18,7 @@
 #include "platform/com/ComInterfaces.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -135,6 +136,11 @@ private:
     bool AppendSubPictureSetting(XML::XMLNodeWrapper parent, const SubPictureValues& values);
     XML::XMLNodeWrapper subPicture_;
     SubPictureValues subPictureValues_;
+    // While BuildTimeLineDocument runs: the timeline it describes, which does not change
+    // meanwhile, and its subpicture values once its first video clip made them. Null and empty
+    // otherwise, so a step called on its own always reads its clip's timeline.
+    TimeLine* describing_ = nullptr;
+    std::optional<SubPictureValues> describingSubPicture_;
 
     // The picture size (-1 unknown) of each file and track described since the last Clear: a
     // long timeline plays the same files in many clips, and each look-up asks the files cache.
