@@ -53,11 +53,13 @@ public:
     }
 
     // Queues job to run on the thread after the ones queued before it, and returns at once. The
-    // thread is woken only when the queue was empty: a run of posts costs one wake-up.
+    // thread is woken only while it sleeps with nothing to do: one that gathers or fires posts
+    // takes this one with them, so a run of posts costs one wake-up and no signal each.
     void Post(std::function<void()> job)
     {
         std::unique_lock lock(mutex_);
-        const bool wake = posts_.empty();
+        const bool wake = idle_;
+        idle_ = false;
         posts_.push_back(std::move(job));
         if (!thread_.joinable()) {
             thread_ = std::thread([this] { Loop(); });
@@ -98,7 +100,9 @@ private:
         CoInitializeEx(nullptr, 0);
         for (;;) {
             std::unique_lock lock(mutex_);
+            idle_ = true;
             wake_.wait(lock, [&] { return stopping_ || posted_ || !posts_.empty(); });
+            idle_ = false;
             if (!stopping_ && !posted_) {
                 // Woken for posted events alone: the ones posted in the next moment join them
                 // without waking the thread again, so a run of asks costs a few wake-ups.
@@ -142,6 +146,8 @@ private:
     bool posted_ = false;
     bool done_ = false;
     bool stopping_ = false;
+    // The thread sleeps for want of work, and no post has woken it yet.
+    bool idle_ = false;
     std::thread thread_;
 };
 
