@@ -198,11 +198,12 @@ bool XMLDocumentWrapper::GetXML(BSTR* xml) const
 void XMLDocumentWrapper::Clear()
 {
     if (tree_) {
-        // A fresh tree: nodes still held keep the old one alive, apart from the document.
-        if (auto* fresh = new (std::nothrow) MsXml::MarkupTree()) {
-            tree_->Release();
-            tree_ = fresh;
-        }
+        // A fresh tree: nodes still held keep the old one alive, apart from the document. The old
+        // one is let go first, so that the fresh one starts with the room a tree leaves to its
+        // thread (its text, elements and names) instead of growing its own again; out of memory,
+        // the document holds nothing and every further call fails.
+        tree_->Release();
+        tree_ = new (std::nothrow) MsXml::MarkupTree();
         return;
     }
     if (!document_) {

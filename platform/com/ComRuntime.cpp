@@ -132,23 +132,35 @@ LSTATUS ReadClassesText(const std::u16string& subKey, const char16_t* name, std:
     if (status != ERROR_SUCCESS) {
         return status;
     }
+    // Each registry call reads the hive's file state again, and a class is looked up at every
+    // creation: a value that fits the buffer on the stack (a server's path, a CLSID) is read in
+    // one call, a longer one after asking its size.
+    char16_t small[512];
     DWORD type = 0;
-    DWORD size = 0;
-    status = RegQueryValueExW(key, name, nullptr, &type, nullptr, &size);
+    DWORD bytes = sizeof small - sizeof(char16_t);
+    status = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(small), &bytes);
+    std::u16string buffer;
+    if (status == ERROR_SUCCESS) {
+        buffer.assign(small, bytes / sizeof(char16_t));
+    } else if (status == ERROR_MORE_DATA) {
+        DWORD size = 0;
+        status = RegQueryValueExW(key, name, nullptr, &type, nullptr, &size);
+        if (status == ERROR_SUCCESS && (type == REG_SZ || type == REG_EXPAND_SZ)) {
+            buffer.assign(size / sizeof(char16_t) + 1, u'\0');
+            bytes = static_cast<DWORD>(buffer.size() * sizeof(char16_t));
+            status =
+                RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &bytes);
+            buffer.resize(std::min<size_t>(buffer.size(), bytes / sizeof(char16_t)));
+        }
+    }
     if (status == ERROR_SUCCESS && type != REG_SZ && type != REG_EXPAND_SZ) {
         status = ERROR_FILE_NOT_FOUND;
     }
     if (status == ERROR_SUCCESS) {
-        std::u16string buffer(size / sizeof(char16_t) + 1, u'\0');
-        DWORD bytes = static_cast<DWORD>(buffer.size() * sizeof(char16_t));
-        status = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &bytes);
-        if (status == ERROR_SUCCESS) {
-            buffer.resize(std::min<size_t>(buffer.size(), bytes / sizeof(char16_t)));
-            while (!buffer.empty() && buffer.back() == u'\0') {
-                buffer.pop_back();
-            }
-            *value = buffer;
+        while (!buffer.empty() && buffer.back() == u'\0') {
+            buffer.pop_back();
         }
+        *value = buffer;
     }
     RegCloseKey(key);
     return status;

@@ -10,6 +10,7 @@
 
 #include <mutex>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -95,6 +96,52 @@ private:
     DWORD helpContext_ = 0;
 };
 
+// An error object whose texts are fixed when it is made: read from any thread without a lock.
+class CFixedErrorObject : public Com::ComObject<IErrorInfo>
+{
+public:
+    CFixedErrorObject(std::u16string source, std::u16string description)
+        : source_(std::move(source)), description_(std::move(description))
+    {
+    }
+
+    HRESULT STDMETHODCALLTYPE GetGUID(GUID* guid) override
+    {
+        if (!guid) {
+            return E_INVALIDARG;
+        }
+        *guid = GUID{};
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetSource(BSTR* source) override { return Get(source_, source); }
+    HRESULT STDMETHODCALLTYPE GetDescription(BSTR* description) override
+    {
+        return Get(description_, description);
+    }
+    HRESULT STDMETHODCALLTYPE GetHelpFile(BSTR* helpFile) override { return Get(std::u16string(), helpFile); }
+    HRESULT STDMETHODCALLTYPE GetHelpContext(DWORD* helpContext) override
+    {
+        if (!helpContext) {
+            return E_INVALIDARG;
+        }
+        *helpContext = 0;
+        return S_OK;
+    }
+
+private:
+    static HRESULT Get(const std::u16string& field, BSTR* out)
+    {
+        if (!out) {
+            return E_INVALIDARG;
+        }
+        *out = CopyToBstr(field);
+        return *out ? S_OK : E_OUTOFMEMORY;
+    }
+
+    const std::u16string source_;
+    const std::u16string description_;
+};
+
 // Function-local, so it is usable from static constructors and on any thread.
 Com::ComPtr<IErrorInfo>& ThreadErrorInfo()
 {
@@ -150,6 +197,12 @@ void SetErrorDescription(const std::u16string& source, const std::u16string& des
         SetErrorInfo(0, info.Get());
     }
     create->Release();
+}
+
+ComPtr<IErrorInfo> FixedErrorInfo(const std::u16string& source, const std::u16string& description)
+{
+    auto* object = new (std::nothrow) CFixedErrorObject(source, description);
+    return object ? ComPtr<IErrorInfo>::Adopt(object) : ComPtr<IErrorInfo>();
 }
 
 std::u16string TakeErrorDescription()

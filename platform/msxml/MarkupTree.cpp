@@ -216,6 +216,9 @@ struct MarkupTree::Name
     bool valid = false;
     // The text holds no NUL (it can be compared with a NUL-ended text in place).
     bool terminated = false;
+    // It is also all ASCII: its UTF-8, held in the entry itself for a short name, is the same
+    // characters, so a comparison reads no further memory than the entry's.
+    bool ascii = false;
 };
 
 struct MarkupTree::NameSlot
@@ -417,16 +420,24 @@ const MarkupTree::Name& MarkupTree::NameEntry(const char16_t* name)
         return NameEntry(std::u16string_view());
     }
     Names::Recent& recent = names_->RecentSlot(name);
-    if (recent.data == name && recent.entry->terminated) {
-        // The entry's text holds no NUL, so the walk stops at the first difference or at the
+    if (recent.data == name) {
+        // The entry's text holds no NUL, so each walk stops at the first difference or at the
         // entry's end and reads nothing past the caller's terminator.
-        const char16_t* key = recent.entry->key.data();
+        const Name& entry = *recent.entry;
         size_t i = 0;
-        while (i < recent.size && key[i] == name[i]) {
-            ++i;
+        if (entry.ascii) {
+            const char* key = entry.utf8.data();
+            while (i < recent.size && static_cast<unsigned char>(key[i]) == name[i]) {
+                ++i;
+            }
+        } else if (entry.terminated) {
+            const char16_t* key = entry.key.data();
+            while (i < recent.size && key[i] == name[i]) {
+                ++i;
+            }
         }
-        if (i == recent.size && name[i] == 0) {
-            return *recent.entry;
+        if ((entry.ascii || entry.terminated) && i == recent.size && name[i] == 0) {
+            return entry;
         }
     }
     return NewNameEntry(std::u16string_view(name), recent);
@@ -447,6 +458,8 @@ const MarkupTree::Name& MarkupTree::NewNameEntry(std::u16string_view name, NameS
     auto index = static_cast<uint32_t>(names_->table.size());
     entry.index = index;
     entry.terminated = entry.key.find(u'\0') == std::u16string::npos;
+    entry.ascii = entry.terminated &&
+                  std::all_of(entry.key.begin(), entry.key.end(), [](char16_t c) { return c < 0x80; });
     names_->table.push_back(std::move(entry));
     names_->index.emplace(std::u16string(name), index);
     nameUses_.push_back(0);
@@ -995,6 +1008,13 @@ MarkupTree::Element* MarkupTree::AppendMarkupView(Element* parent, std::string_v
     element->length = markup.size();
     markupEstimate_ += markup.size();
     return element;
+}
+
+void MarkupTree::ReserveAttributes(size_t bytes)
+{
+    if (bytes > attributes_.capacity()) {
+        attributes_.reserve(bytes);
+    }
 }
 
 void MarkupTree::MoveAttributesToEnd(Element* element)

@@ -63,6 +63,10 @@ public:
     // is written (Text, Save). For large texts, such as a project's pictures.
     Element* AppendMarkupView(Element* parent, std::string_view markup);
 
+    // Room for at least this many bytes of attribute markup in all, for a writer that knows about
+    // how much it will set: the text then grows without being copied and touched anew at each
+    // doubling (a tree made on a thread that left none behind starts without room).
+    void ReserveAttributes(size_t bytes);
     // A new element attached nowhere (the DOM's createElement), for AppendChild; null for a
     // name that is no qualified name.
     Element* CreateElement(std::u16string_view name);

@@ -20,9 +20,9 @@ namespace {
 constexpr char16_t kSource[] = u"QivAnyClipConverter.QivVideoFilesCache";
 constexpr char16_t kImageDuration[] = u"SetImageDuration";
 
-std::u16string ToText(BSTR text)
+std::u16string_view ToText(BSTR text)
 {
-    return text ? std::u16string(text, SysStringLen(text)) : std::u16string();
+    return text ? std::u16string_view(text, SysStringLen(text)) : std::u16string_view();
 }
 
 // The most missing files remembered; past it the memory starts again.
@@ -53,11 +53,13 @@ public:
     }
 
     // Queues job to run on the thread after the ones queued before it, and returns at once. The
-    // thread is woken only when the queue was empty: a run of posts costs one wake-up.
+    // thread is woken only while it sleeps with nothing to do: one that gathers or fires posts
+    // takes this one with them, so a run of posts costs one wake-up and no signal each.
     void Post(std::function<void()> job)
     {
         std::unique_lock lock(mutex_);
-        const bool wake = posts_.empty();
+        const bool wake = idle_;
+        idle_ = false;
         posts_.push_back(std::move(job));
         if (!thread_.joinable()) {
             thread_ = std::thread([this] { Loop(); });
@@ -98,7 +100,9 @@ private:
         CoInitializeEx(nullptr, 0);
         for (;;) {
             std::unique_lock lock(mutex_);
+            idle_ = true;
             wake_.wait(lock, [&] { return stopping_ || posted_ || !posts_.empty(); });
+            idle_ = false;
             if (!stopping_ && !posted_) {
                 // Woken for posted events alone: the ones posted in the next moment join them
                 // without waking the thread again, so a run of asks costs a few wake-ups.
@@ -142,6 +146,8 @@ private:
     bool posted_ = false;
     bool done_ = false;
     bool stopping_ = false;
+    // The thread sleeps for want of work, and no post has woken it yet.
+    bool idle_ = false;
     std::thread thread_;
 };
 
@@ -198,11 +204,10 @@ bool CQivVideoFilesCache::FireProgress(LONG item, LONG percent)
     return cancel == 0;
 }
 
-std::shared_ptr<const ProbedFile> CQivVideoFilesCache::Parse(const std::u16string& fileName, HRESULT* hr)
+std::shared_ptr<const ProbedFile> CQivVideoFilesCache::Parse(std::u16string_view fileName, HRESULT* hr)
 {
-    LONG item = 0;
+    std::shared_ptr<const Missing> remembered;
     long stillDuration = 0;
-    std::u16string missingError;
     {
         std::lock_guard lock(mutex_);
         auto found = entries_.find(fileName);
@@ -213,26 +218,31 @@ std::shared_ptr<const ProbedFile> CQivVideoFilesCache::Parse(const std::u16strin
         }
         auto missing = missing_.find(fileName);
         if (missing != missing_.end()) {
-            item = missing->second.item;
-            missingError = missing->second.error;
+            remembered = missing->second;
         }
         stillDuration = imageDurationMs_;
     }
-    if (item != 0) {
+    if (remembered) {
         // A failure remembered for a missing file stands only while the file is still missing.
-        if (MediaFileIsMissing(fileName)) {
-            return AnswerMissing(fileName, item, missingError, hr);
+        if (MediaPathIsMissing(remembered->path)) {
+            AnswerMissing(*remembered, hr);
+            return nullptr;
         }
         // The file has appeared since: it is parsed as any other.
         std::lock_guard lock(mutex_);
-        missing_.erase(fileName);
+        if (auto missing = missing_.find(fileName); missing != missing_.end()) {
+            missing_.erase(missing);
+        }
     }
+    LONG item = 0;
     {
         std::lock_guard lock(mutex_);
         item = ++parseCount_;
     }
+    const std::u16string name(fileName);
+    std::string path = Platform::Utf16ToUtf8(name);
     int lookUpError = 0;
-    const bool missingBefore = MediaFileIsMissing(fileName, &lookUpError);
+    const bool missingBefore = MediaPathIsMissing(path, &lookUpError);
 
     ProbeResult result;
     if (missingBefore) {
@@ -240,7 +250,7 @@ std::shared_ptr<const ProbedFile> CQivVideoFilesCache::Parse(const std::u16strin
         // would give, as for a file remembered missing: receivers see the parse's first progress
         // call from the worker after it. A file made meanwhile is found at the next ask, which
         // looks again.
-        result = UnopenedMediaFile(fileName, lookUpError);
+        result = UnopenedMediaFile(name, lookUpError);
         if (events_.ConnectionCount() > 0) {
             worker_->Post([this, item] { FireProgress(item, 0); });
         }
@@ -248,25 +258,37 @@ std::shared_ptr<const ProbedFile> CQivVideoFilesCache::Parse(const std::u16strin
         // The parse runs on a worker thread so that receivers of the progress events see them as
         // they would from the component's own parser, and can stop it; the caller waits for it.
         RunOnWorker([&] {
-            result = ProbeMediaFile(fileName, stillDuration,
-                                    [&](int percent) { return FireProgress(item, percent); });
+            result =
+                ProbeMediaFile(name, stillDuration, [&](int percent) { return FireProgress(item, percent); });
         });
     }
 
     if (!result.file) {
+        *hr = result.aborted ? E_ABORT : E_FAIL;
+        Com::ComPtr<IErrorInfo> errorInfo;
         if (!result.aborted && missingBefore) {
+            errorInfo = Com::FixedErrorInfo(kSource, result.error);
+        }
+        // Without memory for the error object the file is not remembered: its next ask looks
+        // again as a first one.
+        if (errorInfo) {
+            SetErrorInfo(0, errorInfo.Get());
+            auto missing = std::make_shared<Missing>();
+            missing->item = item;
+            missing->path = std::move(path);
+            missing->errorInfo = std::move(errorInfo);
             std::lock_guard lock(mutex_);
             if (missing_.size() >= kMaxMissingFiles) {
                 missing_.clear();
             }
-            missing_[fileName] = Missing{item, result.error};
+            missing_.insert_or_assign(name, std::move(missing));
+            return nullptr;
         }
-        *hr = result.aborted ? E_ABORT : E_FAIL;
         Com::SetErrorDescription(kSource, result.error);
         return nullptr;
     }
     std::lock_guard lock(mutex_);
-    Entry& entry = entries_[fileName];
+    Entry& entry = entries_[name];
     if (!entry.file) {
         entry.file = result.file;
     }
@@ -276,19 +298,17 @@ std::shared_ptr<const ProbedFile> CQivVideoFilesCache::Parse(const std::u16strin
     return result.file;
 }
 
-std::shared_ptr<const ProbedFile> CQivVideoFilesCache::AnswerMissing(const std::u16string&, LONG item,
-                                                                     const std::u16string& error, HRESULT* hr)
+void CQivVideoFilesCache::AnswerMissing(const Missing& missing, HRESULT* hr)
 {
     // The answer is known, so the caller does not wait: receivers still see the parse's first
     // progress call, with its item, from the worker thread, but it comes after the answer and its
     // flag has nothing left to stop. Without receivers there is nothing to show.
     if (events_.ConnectionCount() > 0) {
         // The cache outlives its worker, which fires what is queued before it stops.
-        worker_->Post([this, item] { FireProgress(item, 0); });
+        worker_->Post([this, item = missing.item] { FireProgress(item, 0); });
     }
     *hr = E_FAIL;
-    Com::SetErrorDescription(kSource, error);
-    return nullptr;
+    SetErrorInfo(0, missing.errorInfo.Get());
 }
 
 void CQivVideoFilesCache::Trim()
@@ -317,7 +337,7 @@ HRESULT CQivVideoFilesCache::GetFile(BSTR fileName, IUnknown** file)
         return E_POINTER;
     }
     *file = nullptr;
-    const std::u16string name = ToText(fileName);
+    const std::u16string_view name = ToText(fileName);
     HRESULT hr = S_OK;
     std::shared_ptr<const ProbedFile> parsed = Parse(name, &hr);
     if (!parsed) {
@@ -327,7 +347,11 @@ HRESULT CQivVideoFilesCache::GetFile(BSTR fileName, IUnknown** file)
     IUnknown* identity = static_cast<IUnknown*>(static_cast<IVideoFile3*>(object));
     {
         std::lock_guard lock(mutex_);
-        Entry& entry = entries_[name];
+        auto found = entries_.find(name);
+        if (found == entries_.end()) {
+            found = entries_.emplace(std::u16string(name), Entry{}).first;
+        }
+        Entry& entry = found->second;
         if (!entry.file) {
             entry.file = parsed;
         }

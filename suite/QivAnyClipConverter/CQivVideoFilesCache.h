@@ -9,6 +9,7 @@
 #include "suite/QivAnyClipConverter/QivAnyClipConverter.h"
 
 #include "platform/com/ComObject.h"
+#include "platform/com/ComPtr.h"
 #include "platform/com/ConnectionPoint.h"
 #include "platform/com/ConnectionPointContainer.h"
 #include "platform/com/DispatchImpl.h"
@@ -19,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -49,13 +51,23 @@ private:
         uint64_t lastUse = 0;
     };
 
+    // A file that failed because nothing was found under its name: the parse's item, the name in
+    // UTF-8 as it is looked up again, and the failure's error object with its text, which nothing
+    // can change, made current at every ask. Never changed once made, so it is read without the
+    // mutex.
+    struct Missing
+    {
+        LONG item = 0;
+        std::string path;
+        Com::ComPtr<IErrorInfo> errorInfo;
+    };
+
     // The parsed data of the file, parsing it first when needed. On failure null, with the text
     // in the thread's error object and the result in *hr.
-    std::shared_ptr<const ProbedFile> Parse(const std::u16string& fileName, HRESULT* hr);
+    std::shared_ptr<const ProbedFile> Parse(std::u16string_view fileName, HRESULT* hr);
     // The failure remembered for a file that is still missing, answered at once with the same
     // result and text as its parse gave; the parse's first progress call follows from the worker.
-    std::shared_ptr<const ProbedFile> AnswerMissing(const std::u16string& fileName, LONG item,
-                                                    const std::u16string& error, HRESULT* hr);
+    void AnswerMissing(const Missing& missing, HRESULT* hr);
     // Runs job on the cache's worker thread, or on a thread of its own while that one is busy;
     // waits for it.
     void RunOnWorker(const std::function<void()>& job);
@@ -64,21 +76,20 @@ private:
     // Forgets the oldest unused files above the limit. Called with mutex_ held.
     void Trim();
 
-    // A file that failed because nothing was found under its name: the parse's item and text.
-    struct Missing
-    {
-        LONG item = 0;
-        std::u16string error;
-    };
-
     class Worker;
 
     Com::ConnectionPoint events_;
     std::mutex mutex_;
-    std::map<std::u16string, Entry> entries_;
+    // Both found by the caller's name as it stands, without a copy of it.
+    std::map<std::u16string, Entry, std::less<>> entries_;
     // Asked for at every ask of a file that is not parsed: hashed, since a project names
     // thousands of files.
-    std::unordered_map<std::u16string, Missing> missing_;
+    struct NameHash
+    {
+        using is_transparent = void;
+        size_t operator()(std::u16string_view name) const { return std::hash<std::u16string_view>()(name); }
+    };
+    std::unordered_map<std::u16string, std::shared_ptr<const Missing>, NameHash, std::equal_to<>> missing_;
     std::vector<std::pair<IUnknown*, std::u16string>> filesOut_;
     uint64_t useClock_ = 0;
     LONG maxCachedFiles_ = 16;

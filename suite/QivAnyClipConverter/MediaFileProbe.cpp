@@ -195,7 +195,11 @@ const std::vector<ProbedStream>* ProbedFile::SubpicturesOf(long videoTrack) cons
 
 bool MediaFileIsMissing(const std::u16string& fileName, int* error)
 {
-    const std::string path = Platform::Utf16ToUtf8(fileName);
+    return MediaPathIsMissing(Platform::Utf16ToUtf8(fileName), error);
+}
+
+bool MediaPathIsMissing(const std::string& path, int* error)
+{
     struct stat status
     {
     };

@@ -78,6 +78,9 @@ ProbeResult ProbeMediaFile(const std::u16string& fileName, long stillDurationMs,
 // Whether nothing is found under the name (the look-up fails with ENOENT or ENOTDIR), with that
 // failure's errno in *error; a cheap check that needs no libavformat.
 bool MediaFileIsMissing(const std::u16string& fileName, int* error = nullptr);
+// The same for the name already in UTF-8, as MediaFileIsMissing converts it: for a name looked up
+// again and again.
+bool MediaPathIsMissing(const std::string& path, int* error = nullptr);
 
 // What ProbeMediaFile answers for a file whose opening failed with that errno (a missing file:
 // MediaFileIsMissing's error), without trying to open it; an empty name gets its own answer.

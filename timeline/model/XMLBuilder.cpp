@@ -40,6 +40,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -189,14 +190,12 @@ std::vector<Structures::BOUNDS> DeletedStretches(DeletionLine* deletion)
 
 } // namespace
 
-XML::XMLNodeWrapper SerializeMediaFormat(IUnknown* format, const WCHAR* name)
+namespace {
+
+// The element of the given name that the serializer writes for the format; empty when it cannot.
+XML::XMLNodeWrapper SerializeWith(IQivMediaFormatSerialize* serializer, IUnknown* format, const WCHAR* name)
 {
-    if (!format) {
-        return {};
-    }
-    Com::ComPtr<IQivMediaFormatSerialize> serializer =
-        Create<IQivMediaFormatSerialize>(CLSID_CQivMediaFormatSerialize);
-    if (!serializer) {
+    if (!format || !serializer) {
         return {};
     }
     const Com::Bstr element(name ? name : u"");
@@ -210,6 +209,17 @@ XML::XMLNodeWrapper SerializeMediaFormat(IUnknown* format, const WCHAR* name)
         return {};
     }
     return scratch.GetRootNode();
+}
+
+} // namespace
+
+XML::XMLNodeWrapper SerializeMediaFormat(IUnknown* format, const WCHAR* name)
+{
+    if (!format) {
+        return {};
+    }
+    return SerializeWith(Create<IQivMediaFormatSerialize>(CLSID_CQivMediaFormatSerialize).Get(), format,
+                         name);
 }
 
 // ---- entry points ----
@@ -243,6 +253,17 @@ bool XMLBuilder::BuildTimeLineDocument(TimeLine* timeline)
         }
     }
     Clear();
+    // The timeline whose values the steps may take once for all its clips, for this build only.
+    struct Describing
+    {
+        XMLBuilder& builder;
+        ~Describing()
+        {
+            builder.describing_ = nullptr;
+            builder.describingSubPicture_.reset();
+        }
+    } describing{*this};
+    describing_ = working;
     const bool audioOnly = timeline->GetAudioOnly() != 0;
     // Each step runs only while the ones before it held, so a failure leaves out untouched and
     // the caller never gets a partial job.
@@ -353,9 +374,12 @@ bool XMLBuilder::BuildTimeLineXMLAndTree(TimeLine* timeline, BSTR* out, MsXml::M
 
 void XMLBuilder::Clear()
 {
-    document_.Clear();
-    pictureSizes_.clear();
+    // The kept setting holds the old document's tree: let go first, the tree's room goes to the
+    // fresh one.
     subPicture_ = XML::XMLNodeWrapper();
+    document_.Clear();
+    lastPictureSize_ = nullptr;
+    pictureSizes_.clear();
 }
 
 bool XMLBuilder::AppendSubPictureSetting(XML::XMLNodeWrapper parent, const SubPictureValues& values)
@@ -439,8 +463,11 @@ bool XMLBuilder::AddDestinationFormat(IQivMediaFormat* videoFormat, IQivMediaFor
     if (FAILED(audio->SetPropertiesByFormat(audioFormat)) && audioFormat) {
         return false;
     }
-    return AppendIfAny(parent, SerializeMediaFormat(video.Get(), u"VideoFormat")) &&
-           AppendIfAny(parent, SerializeMediaFormat(audio.Get(), u"AudioFormat"));
+    // One serializer for both: each creation of a component reads the registry.
+    Com::ComPtr<IQivMediaFormatSerialize> serializer =
+        Create<IQivMediaFormatSerialize>(CLSID_CQivMediaFormatSerialize);
+    return AppendIfAny(parent, SerializeWith(serializer.Get(), video.Get(), u"VideoFormat")) &&
+           AppendIfAny(parent, SerializeWith(serializer.Get(), audio.Get(), u"AudioFormat"));
 }
 
 // ---- effects, masks, envelopes and volume ----
@@ -649,6 +676,13 @@ bool XMLBuilder::AddMainLine(BaseLine* line)
     if (!parent.IsValid()) {
         return true;
     }
+    // About the attribute markup of a video clip's element and its subpicture setting, so that a
+    // long line's text is not copied again at each doubling.
+    constexpr size_t kAttributeBytesPerClip = 448;
+    if (MsXml::MarkupTree* tree = document_.WrittenTree()) {
+        tree->ReserveAttributes(static_cast<size_t>(line->GetCount()) * kAttributeBytesPerClip);
+    }
+    pictureSizes_.reserve(pictureSizes_.size() + static_cast<size_t>(line->GetCount()));
     // An empty element is a failure where the element was due: a filler, a transition between
     // two clips that both hold one, the source element of a source of a known kind.
     auto append = [&](const XML::XMLNodeWrapper& node, bool due) {
@@ -673,7 +707,9 @@ bool XMLBuilder::AddMainLine(BaseLine* line)
                 return false;
             }
         }
-        auto* clip = dynamic_cast<BaseSourceLineObject*>(obj);
+        // A main line holds main clips: one cast finds both kinds.
+        auto* mainClip = dynamic_cast<SourceLineObject*>(obj);
+        BaseSourceLineObject* clip = mainClip ? mainClip : dynamic_cast<BaseSourceLineObject*>(obj);
         if (clip) {
             Source* source = clip->GetSource();
             const XML::XMLNodeWrapper node = CreateSourceNode(clip, source, obj->GetBegin(), obj->GetEnd());
@@ -683,7 +719,6 @@ bool XMLBuilder::AddMainLine(BaseLine* line)
             }
         }
         previousEnd = obj->GetEnd();
-        auto* mainClip = dynamic_cast<SourceLineObject*>(obj);
         previousVideo = mainClip ? mainClip->GetVideoCompose() : nullptr;
         previousAudio = mainClip ? mainClip->GetAudioCompose() : nullptr;
     }
@@ -731,7 +766,9 @@ XML::XMLNodeWrapper XMLBuilder::CreateSourceNode(BaseSourceLineObject* clip, Sou
 {
     XML::XMLNodeWrapper node;
     bool ok = true;
-    if (auto* audio = dynamic_cast<AudioSource*>(source)) {
+    // A video source is an audio source too: one cast finds both kinds.
+    auto* video = dynamic_cast<VideoSource*>(source);
+    if (AudioSource* audio = video ? video : dynamic_cast<AudioSource*>(source)) {
         node = document_.CreateNode(u"VideoSource");
         ok &= node.SetAttributeValue(u"FilePath", audio->FileName().c_str());
         ok &= node.SetAttributeValue(u"AudioTrack", audio->GetTrack());
@@ -743,9 +780,12 @@ XML::XMLNodeWrapper XMLBuilder::CreateSourceNode(BaseSourceLineObject* clip, Sou
                 ok &= node.SetAttributeValue(u"AudioTrack", -1);
             }
         }
-        if (auto* video = dynamic_cast<VideoSource*>(source)) {
+        if (video) {
             int resizeType = 1;
-            SubPictureValues subPicture;
+            // Without a timeline's subpicture format a clip gets the struct's own defaults.
+            static const SubPictureValues kDefaults{};
+            const SubPictureValues* subPicture = &kDefaults;
+            std::optional<SubPictureValues> own;
             if (clip && clip->GetLine()) {
                 const Stabilization& stabilization = clip->GetStabilization();
                 if (stabilization.GetEnabled()) {
@@ -762,18 +802,28 @@ XML::XMLNodeWrapper XMLBuilder::CreateSourceNode(BaseSourceLineObject* clip, Sou
                 if (TimeLine* timeline = clip->GetTimeLine()) {
                     resizeType = timeline->GetResizeType();
                     if (SubpictureFormat* sub = timeline->GetSubpictureFormat()) {
-                        subPicture.fontName = sub->GetFontName().c_str();
-                        subPicture.color = sub->GetFontColor();
-                        subPicture.bold = Flag(sub->GetFontBold());
-                        subPicture.italic = Flag(sub->GetFontItalic());
-                        subPicture.underline = Flag(sub->GetFontUnderline());
-                        subPicture.strikeout = Flag(sub->GetFontStrikeout());
-                        subPicture.top = Flag(sub->GetTop());
-                        subPicture.alpha = sub->GetAlpha();
-                        subPicture.contour = Flag(sub->GetContourEnabled());
-                        if (Com::ComPtr<IQivVideoFormat> output = OutputVideoFormat(timeline)) {
-                            subPicture.fontSize = static_cast<int>(std::trunc(
-                                sub->GetFontSize() * Get(output.Get(), &IQivVideoFormat::get_Height)));
+                        // The timeline being built does not change meanwhile: its values are made at
+                        // its first video clip.
+                        const bool described = timeline == describing_;
+                        if (described && describingSubPicture_) {
+                            subPicture = &*describingSubPicture_;
+                        } else {
+                            SubPictureValues& values =
+                                described ? describingSubPicture_.emplace() : own.emplace();
+                            values.fontName = sub->GetFontName().c_str();
+                            values.color = sub->GetFontColor();
+                            values.bold = Flag(sub->GetFontBold());
+                            values.italic = Flag(sub->GetFontItalic());
+                            values.underline = Flag(sub->GetFontUnderline());
+                            values.strikeout = Flag(sub->GetFontStrikeout());
+                            values.top = Flag(sub->GetTop());
+                            values.alpha = sub->GetAlpha();
+                            values.contour = Flag(sub->GetContourEnabled());
+                            if (Com::ComPtr<IQivVideoFormat> output = OutputVideoFormat(timeline)) {
+                                values.fontSize = static_cast<int>(std::trunc(
+                                    sub->GetFontSize() * Get(output.Get(), &IQivVideoFormat::get_Height)));
+                            }
+                            subPicture = &values;
                         }
                     }
                 }
@@ -782,22 +832,28 @@ XML::XMLNodeWrapper XMLBuilder::CreateSourceNode(BaseSourceLineObject* clip, Sou
             ok &= node.SetAttributeValue(u"SPTrack", video->GetSubpictureTrack());
             ok &= node.SetAttributeValue(u"CropScale", video->GetCropScale());
             ok &= node.SetAttributeValue(u"ResizeType", resizeType);
-            auto known = pictureSizes_.try_emplace(
-                {std::u16string(video->FileName().c_str()), video->GetVideoTrack()}, -1, -1);
-            if (known.second) {
-                Com::ComPtr<IUnknown> own;
-                if (video->GetVideoFormat(own.Put())) {
-                    if (Com::ComPtr<IQivVideoFormat> format = AsVideoFormat(own.Get())) {
-                        known.first->second = {Get(format.Get(), &IQivVideoFormat::get_Width),
-                                               Get(format.Get(), &IQivVideoFormat::get_Height)};
+            const std::u16string_view file(video->FileName().c_str());
+            const int track = video->GetVideoTrack();
+            if (!lastPictureSize_ || lastPictureSize_->first.second != track ||
+                lastPictureSize_->first.first != file) {
+                auto known = pictureSizes_.try_emplace({std::u16string(file), track}, -1, -1);
+                if (known.second) {
+                    Com::ComPtr<IUnknown> own;
+                    if (video->GetVideoFormat(own.Put())) {
+                        if (Com::ComPtr<IQivVideoFormat> format = AsVideoFormat(own.Get())) {
+                            known.first->second = {Get(format.Get(), &IQivVideoFormat::get_Width),
+                                                   Get(format.Get(), &IQivVideoFormat::get_Height)};
+                        }
                     }
                 }
+                // An element's address stays while the table grows.
+                lastPictureSize_ = &*known.first;
             }
-            ok &= node.SetAttributeValue(u"OriginalWidth", known.first->second.first);
-            ok &= node.SetAttributeValue(u"OriginalHeight", known.first->second.second);
+            ok &= node.SetAttributeValue(u"OriginalWidth", lastPictureSize_->second.first);
+            ok &= node.SetAttributeValue(u"OriginalHeight", lastPictureSize_->second.second);
             ok &= node.SetAttributeValue(u"CorrectAspectX", video->GetCorrectAspectX());
             ok &= node.SetAttributeValue(u"CorrectAspectY", video->GetCorrectAspectY());
-            ok &= AppendSubPictureSetting(node, subPicture);
+            ok &= AppendSubPictureSetting(node, *subPicture);
         } else {
             ok &= node.SetAttributeValue(u"VideoTrack", -1);
             ok &= node.SetAttributeValue(u"SPTrack", -1);

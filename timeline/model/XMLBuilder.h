@@ -18,6 +18,7 @@
 #include "platform/com/ComInterfaces.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -135,6 +136,11 @@ private:
     bool AppendSubPictureSetting(XML::XMLNodeWrapper parent, const SubPictureValues& values);
     XML::XMLNodeWrapper subPicture_;
     SubPictureValues subPictureValues_;
+    // While BuildTimeLineDocument runs: the timeline it describes, which does not change
+    // meanwhile, and its subpicture values once its first video clip made them. Null and empty
+    // otherwise, so a step called on its own always reads its clip's timeline.
+    TimeLine* describing_ = nullptr;
+    std::optional<SubPictureValues> describingSubPicture_;
 
     // The picture size (-1 unknown) of each file and track described since the last Clear: a
     // long timeline plays the same files in many clips, and each look-up asks the files cache.
@@ -147,7 +153,12 @@ private:
                    (static_cast<size_t>(key.second) * 0x9E3779B97F4A7C15ull);
         }
     };
-    std::unordered_map<std::pair<std::u16string, int>, std::pair<int, int>, FileTrackHash> pictureSizes_;
+    using PictureSizes =
+        std::unordered_map<std::pair<std::u16string, int>, std::pair<int, int>, FileTrackHash>;
+    PictureSizes pictureSizes_;
+    // The entry of the clip before (null after Clear): the clips of one file often follow one
+    // another, as a recording cut into clips, and are found without hashing its name.
+    PictureSizes::value_type* lastPictureSize_ = nullptr;
 };
 
 } // namespace TimeLineEditing

@@ -1,5 +1,6 @@
 #include "platform/com/Com.h"
 #include "platform/com/ComBstr.h"
+#include "platform/com/ErrorInfo.h"
 #include "platform/com/ServerModule.h"
 #include "platform/com/tests/server/TestServer.h"
 #include "platform/win/WinGuid.h"
@@ -258,6 +259,11 @@ TEST_F(ComRuntimeTest, AServerThatFailsToLoadNamesItsPathAndTheLoadersMessage)
          CO_E_ERRORINDLL, "lacks the required export DllGetClassObject"},
         {"{0B0E5D2F-2222-4C3A-9D3B-5E1F00000003}", kLibDir + "orbelle_test_missing.so", CO_E_DLLNOTFOUND,
          "does not exist"},
+        // A registered path longer than the registry reader's first buffer is read whole.
+        {"{0B0E5D2F-2222-4C3A-9D3B-5E1F00000005}",
+         kLibDir + std::string(200, 'a') + "/" + std::string(200, 'b') + "/" + std::string(200, 'c') +
+             "/x.so",
+         CO_E_DLLNOTFOUND, "does not exist"},
     };
     for (const Case& c : cases) {
         std::u16string clsidText = Platform::Utf8ToUtf16(c.clsid);
@@ -413,6 +419,42 @@ TEST_F(ComRuntimeTest, UnusedServersAreUnloadedAndLoadAgain)
                                again.PutVoid()),
               S_OK);
     EXPECT_EQ(LoadedCount("/orbelle_test_server.so"), 1);
+}
+
+// A fixed error object gives its texts to every thread it is made current on, and offers no way
+// to change them: a caller given it cannot alter what the next caller is given.
+TEST(FixedErrorInfoTest, GivesItsTextsEverywhereAndCannotBeChanged)
+{
+    Com::ComPtr<IErrorInfo> fixed = Com::FixedErrorInfo(u"Source", u"Nothing is there: \u00e9");
+    ASSERT_TRUE(fixed);
+    Com::ComPtr<ICreateErrorInfo> create;
+    EXPECT_EQ(fixed->QueryInterface(__uuidof(ICreateErrorInfo), create.PutVoid()), E_NOINTERFACE);
+    EXPECT_FALSE(create);
+    auto current = [&] {
+        SetErrorInfo(0, fixed.Get());
+        Com::ComPtr<IErrorInfo> info;
+        Com::Bstr source;
+        Com::Bstr description;
+        if (GetErrorInfo(0, info.Put()) != S_OK || info.Get() != fixed.Get() ||
+            FAILED(info->GetSource(source.Out())) || FAILED(info->GetDescription(description.Out()))) {
+            return std::u16string(u"<none>");
+        }
+        return source.Str() + u"|" + description.Str();
+    };
+    std::u16string elsewhere[2];
+    std::thread first([&] { elsewhere[0] = current(); });
+    std::thread second([&] { elsewhere[1] = current(); });
+    first.join();
+    second.join();
+    for (const std::u16string& text : {current(), current(), elsewhere[0], elsewhere[1]}) {
+        EXPECT_EQ(Platform::Utf16ToUtf8(text), "Source|Nothing is there: \xc3\xa9");
+    }
+    Com::Bstr helpFile;
+    DWORD context = 7;
+    EXPECT_EQ(fixed->GetHelpFile(helpFile.Out()), S_OK);
+    EXPECT_TRUE(helpFile.Str().empty());
+    EXPECT_EQ(fixed->GetHelpContext(&context), S_OK);
+    EXPECT_EQ(context, 0u);
 }
 
 TEST(ComTaskMemoryTest, AllocReallocFree)

@@ -299,6 +299,15 @@ TEST_F(MarkupTreeTest, NamesAtTheSameAddressAndManyNamesInTurn)
     buffer[1] = u'a';
     ASSERT_EQ(tree.SetAttributeUtf8(root, buffer, "3"), S_OK);
     EXPECT_EQ(tree.DocumentMarkup(), "<R aa=\"3\" ab=\"2\"/>\r\n");
+    // A character beyond ASCII whose low byte is that of an ASCII name's character makes another
+    // name, there and back.
+    buffer[1] = u'\u0162';
+    ASSERT_EQ(tree.SetAttributeUtf8(root, buffer, "4"), S_OK);
+    buffer[1] = u'b';
+    ASSERT_EQ(tree.SetAttributeUtf8(root, buffer, "5"), S_OK);
+    buffer[1] = u'\u0162';
+    ASSERT_EQ(tree.SetAttributeUtf8(root, buffer, "6"), S_OK);
+    EXPECT_EQ(tree.DocumentMarkup(), "<R aa=\"3\" ab=\"5\" a\xC5\xA2=\"6\"/>\r\n");
 
     // Two hundred names, every one set on each of three elements: each element has them all,
     // in their order.

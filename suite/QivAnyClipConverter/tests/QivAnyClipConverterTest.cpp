@@ -285,7 +285,8 @@ TEST_F(FilesCacheTest, UnreadableFilesFailWithATextAndNoObject)
 }
 
 // A file that is not there is answered without libavformat, with the text its opening gives, at
-// the first ask and again while it is still missing, whichever way the look-up fails.
+// the first ask and again while it is still missing, whichever way the look-up fails; a caller
+// that changes the error object it was given does not change the next caller's.
 TEST_F(FilesCacheTest, MissingFilesGetTheTextOfTheirOpening)
 {
     TestSupport::ScratchFolder folder{"missing-texts"};
@@ -307,11 +308,19 @@ TEST_F(FilesCacheTest, MissingFilesGetTheTextOfTheirOpening)
         const std::u16string name = Platform::Utf8ToUtf16(c.path);
         const std::u16string opened = ProbeMediaFile(name, 0, {}).error;
         ASSERT_FALSE(opened.empty()) << c.what;
-        for (int ask = 0; ask < 2; ++ask) {
+        for (int ask = 0; ask < 3; ++ask) {
             ComPtr<IQivVideoFileSetting> setting;
             EXPECT_EQ(cache_->GetFileSetting(Com::Bstr(name).Get(), setting.Put()), E_FAIL) << c.what;
-            EXPECT_EQ(Platform::Utf16ToUtf8(Com::TakeErrorDescription()), Platform::Utf16ToUtf8(opened))
+            ComPtr<IErrorInfo> info;
+            ASSERT_EQ(GetErrorInfo(0, info.Put()), S_OK) << c.what;
+            Com::Bstr text;
+            info->GetDescription(text.Out());
+            EXPECT_EQ(Platform::Utf16ToUtf8(text.Str()), Platform::Utf16ToUtf8(opened))
                 << c.what << ", ask " << ask;
+            ComPtr<ICreateErrorInfo> change;
+            if (SUCCEEDED(info->QueryInterface(__uuidof(ICreateErrorInfo), change.PutVoid())) && change) {
+                change->SetDescription(const_cast<LPOLESTR>(u"changed by a caller"));
+            }
         }
     }
 }

@@ -325,7 +325,8 @@ TEST_F(JobDocumentTest, AJobReadFromItsTreeIsTheJobOfItsText)
 TEST_F(JobDocumentTest, EachClipCarriesThePictureSizeOfItsOwnFileAndTrack)
 {
     // A file of two picture streams of other sizes; clips of it, of the 64 x 48 file and of a
-    // missing file, repeated and interleaved.
+    // missing file, repeated, interleaved and one after the other (of one file and track, and of
+    // one file's two tracks).
     const std::filesystem::path two = media_ / "two-tracks.mkv";
     TestSupport::MakeMedia({"-f", "lavfi", "-i", "testsrc=size=32x24:rate=10", "-f", "lavfi", "-i",
                             "testsrc2=size=48x36:rate=10", "-t", "1", "-map", "0:v", "-map", "1:v",
@@ -339,10 +340,18 @@ TEST_F(JobDocumentTest, EachClipCarriesThePictureSizeOfItsOwnFileAndTrack)
         int height;
     };
     Clip clips[] = {
-        {(media_ / "pip.mp4").string(), 0, 64, 48},     {two.string(), 0, 32, 24},
-        {(media_ / "pip.mp4").string(), 0, 64, 48},     {two.string(), 1, 48, 36},
-        {(media_ / "missing.mp4").string(), 0, -1, -1}, {two.string(), 0, 32, 24},
-        {(media_ / "missing.mp4").string(), 0, -1, -1}, {two.string(), 1, 48, 36},
+        {(media_ / "pip.mp4").string(), 0, 64, 48},
+        {two.string(), 0, 32, 24},
+        {(media_ / "pip.mp4").string(), 0, 64, 48},
+        {two.string(), 1, 48, 36},
+        {(media_ / "missing.mp4").string(), 0, -1, -1},
+        {two.string(), 0, 32, 24},
+        {(media_ / "missing.mp4").string(), 0, -1, -1},
+        {two.string(), 1, 48, 36},
+        {two.string(), 0, 32, 24},
+        {two.string(), 0, 32, 24},
+        {(media_ / "pip.mp4").string(), 0, 64, 48},
+        {(media_ / "missing.mp4").string(), 0, -1, -1},
     };
     std::string objects;
     for (size_t i = 0; i < std::size(clips); ++i) {

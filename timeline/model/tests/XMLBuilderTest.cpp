@@ -96,9 +96,11 @@ protected:
     }
 
     // Builds the whole-timeline job into job_.
-    void Build(TimeLine& timeline)
+    // By a builder of its own, or by the one given.
+    void Build(TimeLine& timeline, XMLBuilder* with = nullptr)
     {
-        XMLBuilder builder;
+        XMLBuilder own;
+        XMLBuilder& builder = with ? *with : own;
         Com::Bstr out;
         ASSERT_TRUE(builder.BuildTimeLineXML(&timeline, out.Out()));
         text_ = out.Str();
@@ -304,8 +306,9 @@ TEST_F(XMLBuilderTest, VideoClipsCarryTheirTimelinesSubpictureSetting)
             Load(timeline, project(c.settings));
             const std::string expected = "<SubPictureSetting " + c.expected + " ContourEnabled=\"";
             if (round == 0) {
-                // The whole job: every clip has it.
-                Build(timeline);
+                // The whole job, by one builder for the timelines in turn: every clip has its own
+                // timeline's.
+                Build(timeline, &builder);
                 XML::XMLNodeListWrapper settings =
                     job_.GetRootNode().FindNodes(u"//VideoSource/SubPictureSetting");
                 ASSERT_EQ(settings.GetCount(), 3);
