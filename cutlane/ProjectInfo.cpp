@@ -1121,13 +1121,21 @@ public:
         }
     }
 
-    void Start(TimeLine* timeline)
+    // The timeline's part is also written to the file beside path already, cleaned of its
+    // empty elements as the whole document's clean-up would leave it: only the project part is
+    // left to write at Finish.
+    void Start(TimeLine* timeline, const UnicodeString& path)
     {
-        auto write = [this, timeline] {
+        auto write = [this, timeline, path] {
             tree_ = std::make_unique<MsXml::MarkupTree>();
             root_ = tree_->AppendRoot(u"TimeLine");
             written_ =
                 root_ && timeline->WriteVersion(ElementWriter(tree_.get(), root_)) && !tree_->HasFragments();
+            if (written_) {
+                tree_->RemoveEmptyChildren(root_);
+                file_ = std::make_unique<MsXml::MarkupTree::StagedSave>();
+                file_->Begin(*tree_, path.c_str());
+            }
         };
         if (SaveThread* thread = SaveThread::Get()) {
             done_ = thread->Run(write);
@@ -1148,11 +1156,20 @@ public:
 
     MsXml::MarkupTree& Tree() { return *tree_; }
     MsXml::MarkupTree::Element* Root() const { return root_; }
+    // Writes the rest of the tree and replaces the file; after Wait answered true.
+    HRESULT Finish() { return file_ ? file_->Finish(*tree_) : E_UNEXPECTED; }
+    // Gives the file up: the file is left as it was.
+    void Abandon()
+    {
+        Wait();
+        file_.reset();
+    }
 
 private:
     std::unique_ptr<MsXml::MarkupTree> tree_;
     MsXml::MarkupTree::Element* root_ = nullptr;
     bool written_ = false;
+    std::unique_ptr<MsXml::MarkupTree::StagedSave> file_;
     std::future<void> done_;
 };
 
@@ -1176,15 +1193,15 @@ bool ProjectInfo::SaveTo(TimeLine* timeline, TimeLineFrames* frames, const Unico
     // picture; all of them only read the model, which nothing changes during the save.
     const std::unique_ptr<PictureCoding> coding = StartCodingPictures(timeline, frames);
     TimelinePart part;
-    part.Start(timeline);
+    part.Start(timeline, path);
     MakeProjectPicture(timeline);
     FinishCodingPictures(coding.get());
     // The whole file is built in memory and written once: the file on disc is replaced only
     // when both the timeline and the project part are in it.
     bool handled = false;
-    bool written = SaveAsMarkup(timeline, frames, path, part, handled);
+    bool written = SaveAsMarkup(timeline, frames, part, handled);
     if (!handled) {
-        part.Wait();
+        part.Abandon();
         written = SaveThroughDom(timeline, frames, path);
     }
     pictureText_ = {};
@@ -1219,8 +1236,7 @@ bool ProjectInfo::SaveThroughDom(TimeLine* timeline, TimeLineFrames* frames, con
     return DomElement::SetTexts(texts) && document.Save(path.c_str());
 }
 
-bool ProjectInfo::SaveAsMarkup(TimeLine* timeline, TimeLineFrames* frames, const UnicodeString& path,
-                               TimelinePart& part, bool& handled)
+bool ProjectInfo::SaveAsMarkup(TimeLine* timeline, TimeLineFrames* frames, TimelinePart& part, bool& handled)
 {
     // Written as a markup tree, whose text is the DOM's for the same calls, when everything can
     // be: every picture text plain and no copied fragment in the timeline's part, whose inside
@@ -1262,7 +1278,7 @@ bool ProjectInfo::SaveAsMarkup(TimeLine* timeline, TimeLineFrames* frames, const
     MsXml::MarkupTree::Element* projectElement = project.Node();
     return menu.IsValid() && TreeElement::SetTexts(tree, texts) &&
            AppendCleanCopy(tree, projectElement, menu) &&
-           AppendCleanCopy(tree, projectElement, GetMediaLibrary()) && SUCCEEDED(tree.Save(path.c_str()));
+           AppendCleanCopy(tree, projectElement, GetMediaLibrary()) && SUCCEEDED(part.Finish());
 }
 
 template <class Element>

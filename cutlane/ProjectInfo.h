@@ -163,9 +163,9 @@ private:
     class TimelinePart;
     // The save written as a markup tree (handled set) when the file can be written so, the same
     // bytes as the DOM's; otherwise through the DOM. True when the file was written. part holds
-    // the tree with the timeline's part.
-    bool SaveAsMarkup(TimeLineEditing::TimeLine* timeline, TimeLineFrames* frames, const UnicodeString& path,
-                      TimelinePart& part, bool& handled);
+    // the tree with the timeline's part and the file begun at the save's path.
+    bool SaveAsMarkup(TimeLineEditing::TimeLine* timeline, TimeLineFrames* frames, TimelinePart& part,
+                      bool& handled);
     bool SaveThroughDom(TimeLineEditing::TimeLine* timeline, TimeLineFrames* frames,
                         const UnicodeString& path);
     // Each appends its element to project (an element of the DOM or of a markup tree); false
