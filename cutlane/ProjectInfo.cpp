@@ -43,6 +43,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <future>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -68,6 +69,66 @@ constexpr int kPictureHeight = 128;
 constexpr int kPictureCompression = 1;
 // How many pictures the threads decode ahead of the frames made of them on opening.
 constexpr size_t kDecodeLead = 1024;
+
+// The thread that writes the timeline's part of the project files (and frees their trees), one
+// job after another, started at the first save and kept for the process: the part is written
+// there while the saving thread takes the project picture, which reads the same model. A thread
+// kept rather than made for each save keeps what it grew (the markup tree's kept blocks, its
+// allocator arena, COM's set-up): on a new thread the same work faulted its memory in again.
+// Never destroyed: at the end of the process it waits for work that does not come.
+class SaveThread
+{
+public:
+    // Null when no thread can be started.
+    static SaveThread* Get()
+    {
+        static SaveThread* const thread = []() -> SaveThread* {
+            auto* made = new SaveThread;
+            try {
+                std::thread(&SaveThread::Loop, made).detach();
+            } catch (const std::system_error&) {
+                delete made;
+                return nullptr;
+            }
+            return made;
+        }();
+        return thread;
+    }
+
+    std::future<void> Run(std::function<void()> job)
+    {
+        std::packaged_task<void()> task(std::move(job));
+        std::future<void> done = task.get_future();
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            jobs_.push_back(std::move(task));
+        }
+        wake_.notify_one();
+        return done;
+    }
+
+private:
+    SaveThread() = default;
+
+    [[noreturn]] void Loop()
+    {
+        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        for (;;) {
+            std::packaged_task<void()> task;
+            {
+                std::unique_lock<std::mutex> hold(lock_);
+                wake_.wait(hold, [this] { return !jobs_.empty(); });
+                task = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            task();
+        }
+    }
+
+    std::mutex lock_;
+    std::condition_variable wake_;
+    std::deque<std::packaged_task<void()>> jobs_;
+};
 // Pictures are coded and decoded on at most this many threads, each given at least this many.
 constexpr size_t kMostWorkers = 8;
 constexpr size_t kItemsPerWorker = 16;
@@ -1038,6 +1099,80 @@ bool ProjectInfo::Save(TFrameEditor* editor)
     return SaveTo(editor, path_);
 }
 
+// The file's markup tree with the timeline's part: root "TimeLine" and the timeline document,
+// written on the save thread (or at Start when there is none) while the saving thread goes on;
+// the tree is freed on the thread that made it, whose next tree takes its blocks again.
+class ProjectInfo::TimelinePart
+{
+public:
+    TimelinePart() = default;
+    TimelinePart(const TimelinePart&) = delete;
+    TimelinePart& operator=(const TimelinePart&) = delete;
+    ~TimelinePart()
+    {
+        // The writing must be over before the model or the tree goes; its failure was told by
+        // the save's own Wait, or does not matter once the save has ended another way.
+        try {
+            Wait();
+        } catch (...) {
+        }
+        if (SaveThread* thread = tree_ ? SaveThread::Get() : nullptr) {
+            thread->Run([tree = tree_.release()] { delete tree; });
+        }
+    }
+
+    // The timeline's part is also written to the file beside path already, cleaned of its
+    // empty elements as the whole document's clean-up would leave it: only the project part is
+    // left to write at Finish.
+    void Start(TimeLine* timeline, const UnicodeString& path)
+    {
+        auto write = [this, timeline, path] {
+            tree_ = std::make_unique<MsXml::MarkupTree>();
+            root_ = tree_->AppendRoot(u"TimeLine");
+            written_ =
+                root_ && timeline->WriteVersion(ElementWriter(tree_.get(), root_)) && !tree_->HasFragments();
+            if (written_) {
+                tree_->RemoveEmptyChildren(root_);
+                file_ = std::make_unique<MsXml::MarkupTree::StagedSave>();
+                file_->Begin(*tree_, path.c_str());
+            }
+        };
+        if (SaveThread* thread = SaveThread::Get()) {
+            done_ = thread->Run(write);
+        } else {
+            write();
+        }
+    }
+
+    // Waits for the part; true when it was written and the tree can take the rest of the file
+    // (no copied fragment). An exception of the writing comes out here, once.
+    bool Wait()
+    {
+        if (done_.valid()) {
+            done_.get();
+        }
+        return written_;
+    }
+
+    MsXml::MarkupTree& Tree() { return *tree_; }
+    MsXml::MarkupTree::Element* Root() const { return root_; }
+    // Writes the rest of the tree and replaces the file; after Wait answered true.
+    HRESULT Finish() { return file_ ? file_->Finish(*tree_) : E_UNEXPECTED; }
+    // Gives the file up: the file is left as it was.
+    void Abandon()
+    {
+        Wait();
+        file_.reset();
+    }
+
+private:
+    std::unique_ptr<MsXml::MarkupTree> tree_;
+    MsXml::MarkupTree::Element* root_ = nullptr;
+    bool written_ = false;
+    std::unique_ptr<MsXml::MarkupTree::StagedSave> file_;
+    std::future<void> done_;
+};
+
 bool ProjectInfo::SaveTo(TFrameEditor* editor, const UnicodeString& path)
 {
     if (!editor) {
@@ -1053,28 +1188,22 @@ bool ProjectInfo::SaveTo(TimeLine* timeline, TimeLineFrames* frames, const Unico
     }
     encoding_.clear();
     madePicture_ = {};
-    // The clip pictures the last save or load did not code are coded on a few threads while the
-    // project picture's render text is taken.
+    // The clip pictures the last save or load did not code are coded on a few threads, and the
+    // file's timeline part is written on the save thread, while this thread takes the project
+    // picture; all of them only read the model, which nothing changes during the save.
     const std::unique_ptr<PictureCoding> coding = StartCodingPictures(timeline, frames);
-    // The project picture is rendered on a thread of its own from the timeline's render text,
-    // while this thread codes the clip pictures and builds the document; WriteInfo waits for it.
-    StartProjectPicture(timeline);
-    // The thread is waited for on every way out, an exception's too.
-    struct Joiner
-    {
-        ProjectInfo* project;
-        ~Joiner() { project->WaitForProjectPicture(); }
-    } joiner{this};
+    TimelinePart part;
+    part.Start(timeline, path);
+    MakeProjectPicture(timeline);
     FinishCodingPictures(coding.get());
     // The whole file is built in memory and written once: the file on disc is replaced only
     // when both the timeline and the project part are in it.
     bool handled = false;
-    bool written = SaveAsMarkup(timeline, frames, path, handled);
+    bool written = SaveAsMarkup(timeline, frames, part, handled);
     if (!handled) {
+        part.Abandon();
         written = SaveThroughDom(timeline, frames, path);
     }
-    // A save that stopped before the summary still has the picture thread writing madePicture_.
-    WaitForProjectPicture();
     pictureText_ = {};
     madePicture_ = {};
     writing_.clear();
@@ -1107,8 +1236,7 @@ bool ProjectInfo::SaveThroughDom(TimeLine* timeline, TimeLineFrames* frames, con
     return DomElement::SetTexts(texts) && document.Save(path.c_str());
 }
 
-bool ProjectInfo::SaveAsMarkup(TimeLine* timeline, TimeLineFrames* frames, const UnicodeString& path,
-                               bool& handled)
+bool ProjectInfo::SaveAsMarkup(TimeLine* timeline, TimeLineFrames* frames, TimelinePart& part, bool& handled)
 {
     // Written as a markup tree, whose text is the DOM's for the same calls, when everything can
     // be: every picture text plain and no copied fragment in the timeline's part, whose inside
@@ -1132,12 +1260,12 @@ bool ProjectInfo::SaveAsMarkup(TimeLine* timeline, TimeLineFrames* frames, const
             }
         }
     }
-    MsXml::MarkupTree tree;
-    MsXml::MarkupTree::Element* root = tree.AppendRoot(u"TimeLine");
-    if (!root || !timeline->WriteVersion(ElementWriter(&tree, root)) || tree.HasFragments()) {
+    if (!part.Wait()) {
         return false;
     }
     handled = true;
+    MsXml::MarkupTree& tree = part.Tree();
+    MsXml::MarkupTree::Element* root = part.Root();
     TreeElement::Texts texts;
     TreeElement project(&tree, tree.AppendElement(root, u"Project"), &texts);
     if (!project.IsValid() || !WriteThumbnails(timeline, frames, project) || !WriteInfo(timeline, project)) {
@@ -1150,7 +1278,7 @@ bool ProjectInfo::SaveAsMarkup(TimeLine* timeline, TimeLineFrames* frames, const
     MsXml::MarkupTree::Element* projectElement = project.Node();
     return menu.IsValid() && TreeElement::SetTexts(tree, texts) &&
            AppendCleanCopy(tree, projectElement, menu) &&
-           AppendCleanCopy(tree, projectElement, GetMediaLibrary()) && SUCCEEDED(tree.Save(path.c_str()));
+           AppendCleanCopy(tree, projectElement, GetMediaLibrary()) && SUCCEEDED(part.Finish());
 }
 
 template <class Element>
@@ -1376,7 +1504,6 @@ template <class Element> bool ProjectInfo::WriteInfo(TimeLine* timeline, Element
     }
     durationText_ = REZOVUZI::TimeToStr(WholeMilliseconds(duration), 0);
     dateText_ = FormatDateTime(kDateFormat, date);
-    WaitForProjectPicture();
     // Without a picture the summary goes on; the old picture stays.
     if (madePicture_.made) {
         pictureText_ = PictureTextOf(madePicture_.png);
@@ -1388,53 +1515,23 @@ template <class Element> bool ProjectInfo::WriteInfo(TimeLine* timeline, Element
     return true;
 }
 
-void ProjectInfo::StartProjectPicture(TimeLine* timeline)
+void ProjectInfo::MakeProjectPicture(TimeLine* timeline)
 {
-    // The render text and the position read the model, so they are taken here.
-    // The text goes to the thread as it is (a long timeline's text is megabytes), with the tree it
-    // was written from, which the thread reads instead of parsing the text; from here on only the
-    // thread touches the tree.
-    struct Description
-    {
-        Com::Bstr text;
-        MsXml::MarkupTree* tree = nullptr;
-        Description() = default;
-        Description(const Description&) = delete;
-        Description& operator=(const Description&) = delete;
-        ~Description()
-        {
-            if (tree) {
-                tree->Release();
-            }
-        }
-    };
-    auto description = std::make_shared<Description>();
-    if (FAILED(timeline->ExportXmlAndTree(description->text.Out(), &description->tree)) ||
-        description->text.View().empty()) {
+    // The text goes to the source as it is (a long timeline's text is megabytes), with the tree
+    // it was written from, which the source reads instead of parsing the text.
+    Com::Bstr text;
+    MsXml::MarkupTree* made = nullptr;
+    if (FAILED(timeline->ExportXmlAndTree(text.Out(), &made))) {
+        return;
+    }
+    const std::unique_ptr<MsXml::MarkupTree, void (*)(MsXml::MarkupTree*)> tree(
+        made, [](MsXml::MarkupTree* t) { t->Release(); });
+    if (text.View().empty()) {
         return;
     }
     const double position = timeline->GetDuration() / 2 / 1000.0;
-    auto render = [this, description, position] {
-        madePicture_.made = RenderProjectPicture(description->text.Get(), description->tree, position,
-                                                 madePicture_.png, madePicture_.width, madePicture_.height);
-    };
-    try {
-        pictureWorker_ = std::thread([render] {
-            CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-            render();
-            CoUninitialize();
-        });
-    } catch (const std::system_error&) {
-        // No thread to be had: the picture is made here.
-        render();
-    }
-}
-
-void ProjectInfo::WaitForProjectPicture()
-{
-    if (pictureWorker_.joinable()) {
-        pictureWorker_.join();
-    }
+    madePicture_.made = RenderProjectPicture(text.Get(), tree.get(), position, madePicture_.png,
+                                             madePicture_.width, madePicture_.height);
 }
 
 bool ProjectInfo::RenderProjectPicture(BSTR xml, MsXml::MarkupTree* tree, double position, std::string& png,

@@ -159,9 +159,12 @@ private:
     // picture-in-picture lines in their order.
     static std::vector<TimeLineEditing::BaseLine*> PictureLines(TimeLineEditing::TimeLine* timeline);
 
+    // The file's markup tree with the timeline's part, written on the save thread.
+    class TimelinePart;
     // The save written as a markup tree (handled set) when the file can be written so, the same
-    // bytes as the DOM's; otherwise through the DOM. True when the file was written.
-    bool SaveAsMarkup(TimeLineEditing::TimeLine* timeline, TimeLineFrames* frames, const UnicodeString& path,
+    // bytes as the DOM's; otherwise through the DOM. True when the file was written. part holds
+    // the tree with the timeline's part and the file begun at the save's path.
+    bool SaveAsMarkup(TimeLineEditing::TimeLine* timeline, TimeLineFrames* frames, TimelinePart& part,
                       bool& handled);
     bool SaveThroughDom(TimeLineEditing::TimeLine* timeline, TimeLineFrames* frames,
                         const UnicodeString& path);
@@ -175,13 +178,10 @@ private:
     template <class Element> bool WriteInfo(TimeLineEditing::TimeLine* timeline, Element project);
     bool WriteVideoMenu(XML::XMLNodeWrapper project);
     bool WriteMediaLibrary(XML::XMLNodeWrapper project);
-    // Starts making the picture of the middle of the timeline, 128 pixels high, into madePicture_:
-    // the timeline's render text (with the tree it was written from) is taken on this thread, the
-    // rest runs on pictureWorker_ (or here when no thread can be started). Nothing is made when
-    // the text cannot be.
-    void StartProjectPicture(TimeLineEditing::TimeLine* timeline);
-    // Returns once the picture started is made (or failed); at once when none was started.
-    void WaitForProjectPicture();
+    // Makes the picture of the middle of the timeline, 128 pixels high, into madePicture_, from
+    // the timeline's render text (with the tree it was written from). Nothing is made when the
+    // text cannot be.
+    void MakeProjectPicture(TimeLineEditing::TimeLine* timeline);
     // The frame of the render text at position (seconds), scaled to the picture's height, as PNG
     // bytes; false when none could be made. tree (may be null) is the tree the text was written
     // from. Touches no model, so it runs on any thread that has initialised COM.
@@ -228,8 +228,6 @@ private:
         int height = 0;
     };
     MadePicture madePicture_;
-    // Fills madePicture_ between StartProjectPicture and WaitForProjectPicture.
-    std::thread pictureWorker_;
     PictureText pictureText_;
     // While a save is written: the pictures kept as their file held them that it refers to.
     std::vector<std::shared_ptr<const void>> writing_;

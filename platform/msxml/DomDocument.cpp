@@ -260,8 +260,16 @@ HRESULT SaveMarkup(const std::u16string& location, std::string_view bytes)
     return WriteFileReplacing(path, bytes);
 }
 
-HRESULT SaveMarkupPieces(const std::u16string& location,
-                         const std::function<bool(const MarkupSink&)>& produce)
+struct MarkupFile::File
+{
+    Platform::AtomicFile file;
+    bool failed = false;
+};
+
+MarkupFile::MarkupFile() = default;
+MarkupFile::~MarkupFile() = default;
+
+HRESULT MarkupFile::Open(const std::u16string& location)
 {
     std::string path;
     if (!FilePathOf(location, &path)) {
@@ -269,17 +277,53 @@ HRESULT SaveMarkupPieces(const std::u16string& location,
     }
     // Through a file beside the target, as WriteFileReplacing: an unfinished or failed write
     // leaves the old file as it was (the scratch file goes with the object).
-    Platform::AtomicFile file;
-    if (!file.Open(path, Platform::AtomicFile::kDefaultMode)) {
-        return ErrnoResult(file.HostError());
-    }
-    const MarkupSink sink = [&](std::string_view piece) {
-        return file.Write(piece.data(), piece.size()) != FALSE;
-    };
-    if (!produce(sink) || !file.Commit()) {
-        return ErrnoResult(file.HostError());
+    file_ = std::make_unique<File>();
+    if (!file_->file.Open(path, Platform::AtomicFile::kDefaultMode)) {
+        const HRESULT error = ErrnoResult(file_->file.HostError());
+        file_.reset();
+        return error;
     }
     return S_OK;
+}
+
+bool MarkupFile::Write(std::string_view piece)
+{
+    if (!file_ || file_->failed) {
+        return false;
+    }
+    file_->failed = file_->file.Write(piece.data(), piece.size()) == FALSE;
+    return !file_->failed;
+}
+
+HRESULT MarkupFile::Failure() const
+{
+    return file_ ? ErrnoResult(file_->file.HostError()) : E_UNEXPECTED;
+}
+
+HRESULT MarkupFile::Commit()
+{
+    if (!file_) {
+        return E_UNEXPECTED;
+    }
+    const bool committed = !file_->failed && file_->file.Commit();
+    const HRESULT result = committed ? S_OK : ErrnoResult(file_->file.HostError());
+    file_.reset();
+    return result;
+}
+
+HRESULT SaveMarkupPieces(const std::u16string& location,
+                         const std::function<bool(const MarkupSink&)>& produce)
+{
+    MarkupFile file;
+    if (const HRESULT opened = file.Open(location); FAILED(opened)) {
+        return opened;
+    }
+    const MarkupSink sink = [&](std::string_view piece) { return file.Write(piece); };
+    if (!produce(sink)) {
+        // Not finished: the target stays as it was.
+        return file.Failure();
+    }
+    return file.Commit();
 }
 
 // ---- CDocument ------------------------------------------------------------------------------

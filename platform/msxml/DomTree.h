@@ -159,6 +159,30 @@ using MarkupSink = std::function<bool(std::string_view)>;
 HRESULT SaveMarkupPieces(const std::u16string& location,
                          const std::function<bool(const MarkupSink&)>& produce);
 
+// A file written in pieces as SaveMarkupPieces writes it, with the pieces given at any time
+// before Commit: the target is replaced only then, and a file destroyed before leaves it as it
+// was (the scratch file beside it goes).
+class MarkupFile
+{
+public:
+    MarkupFile();
+    ~MarkupFile();
+    MarkupFile(const MarkupFile&) = delete;
+    MarkupFile& operator=(const MarkupFile&) = delete;
+    // E_INVALIDARG for an empty location or another URL, the DOM's errors when it cannot open.
+    HRESULT Open(const std::u16string& location);
+    // False once writing failed.
+    bool Write(std::string_view piece);
+    // Replaces the target; the error of the first failed write or of the replacing.
+    HRESULT Commit();
+    // The error of the failed write (E_FAIL when none failed), for a file not to be committed.
+    HRESULT Failure() const;
+
+private:
+    struct File;
+    std::unique_ptr<File> file_;
+};
+
 // Texts between BSTR and libxml2's UTF-8.
 std::string ToUtf8(BSTR s);
 std::string ToUtf8(std::u16string_view s);

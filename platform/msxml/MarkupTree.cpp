@@ -1237,6 +1237,88 @@ std::string MarkupTree::Text() const
     return out;
 }
 
+MarkupTree::StagedSave::StagedSave() = default;
+MarkupTree::StagedSave::~StagedSave() = default;
+
+HRESULT MarkupTree::StagedSave::Begin(const MarkupTree& tree, std::u16string_view location)
+{
+    began_ = Guarded([&]() -> HRESULT {
+        file_ = std::make_unique<MarkupFile>();
+        if (const HRESULT opened = file_->Open(std::u16string(location)); FAILED(opened)) {
+            file_.reset();
+            return opened;
+        }
+        root_ = tree.root_;
+        std::string piece = Kept::TakePiece();
+        piece.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
+        bool written = true;
+        const Flush flush = [&](std::string& out) {
+            written = written && file_->Write(out);
+            out.clear();
+        };
+        if (root_) {
+            // As Write gives the document element, without what may still come after the
+            // children present now.
+            piece.push_back('<');
+            piece.append(tree.names_->table[root_->name].utf8);
+            piece.append(tree.attributes_, root_->begin, root_->length);
+            if (root_->firstChild) {
+                piece.push_back('>');
+                opened_ = true;
+                for (const Element* child = root_->firstChild; child; child = child->next) {
+                    tree.Write(child, piece, flush);
+                }
+            }
+            last_ = root_->lastChild;
+        }
+        written = written && file_->Write(piece);
+        Kept::GiveBack(piece);
+        return written ? S_OK : file_->Failure();
+    });
+    return began_;
+}
+
+HRESULT MarkupTree::StagedSave::Finish(const MarkupTree& tree)
+{
+    if (FAILED(began_) || !file_) {
+        return began_;
+    }
+    if (tree.root_ != root_) {
+        file_.reset();
+        return E_UNEXPECTED;
+    }
+    const HRESULT result = Guarded([&]() -> HRESULT {
+        std::string piece = Kept::TakePiece();
+        bool written = true;
+        const Flush flush = [&](std::string& out) {
+            written = written && file_->Write(out);
+            out.clear();
+        };
+        if (root_) {
+            for (const Element* child = last_ ? last_->next : root_->firstChild; child; child = child->next) {
+                if (!opened_) {
+                    piece.push_back('>');
+                    opened_ = true;
+                }
+                tree.Write(child, piece, flush);
+            }
+            if (opened_) {
+                piece.append("</");
+                piece.append(tree.names_->table[root_->name].utf8);
+                piece.append(">\r\n");
+            } else {
+                piece.append("/>\r\n");
+            }
+        }
+        written = written && file_->Write(piece);
+        Kept::GiveBack(piece);
+        return written ? file_->Commit() : file_->Failure();
+    });
+    file_.reset();
+    began_ = E_UNEXPECTED;
+    return result;
+}
+
 HRESULT MarkupTree::Save(std::u16string_view location) const
 {
     // Written in pieces as it is made: the text of a large project is never held whole.

@@ -23,6 +23,8 @@
 
 namespace MsXml {
 
+class MarkupFile;
+
 class MSXML_API MarkupTree
 {
 public:
@@ -146,6 +148,32 @@ public:
     // As the DOM's save to a file name or file URL: the file is replaced only when complete;
     // E_INVALIDARG for an empty or other location, and the DOM's errors for a failed write.
     HRESULT Save(std::u16string_view location) const;
+    // The same save in two stages, for a document whose first part is finished well before its
+    // end: Begin opens the file beside the target and writes the declaration, the document
+    // element's start and its present children; Finish writes the children appended since and
+    // the end, and replaces the target with the bytes Save would have written then. Between the
+    // two the children written and the document element's attributes must not change. Destroyed
+    // unfinished, the save leaves the target as it was. One thread at a time, as the tree.
+    class MSXML_API StagedSave
+    {
+    public:
+        StagedSave();
+        ~StagedSave();
+        StagedSave(const StagedSave&) = delete;
+        StagedSave& operator=(const StagedSave&) = delete;
+        // The error of opening (then Finish answers it again).
+        HRESULT Begin(const MarkupTree& tree, std::u16string_view location);
+        // E_UNEXPECTED without a Begin, or when the document element is another than at Begin.
+        HRESULT Finish(const MarkupTree& tree);
+
+    private:
+        std::unique_ptr<MarkupFile> file_;
+        HRESULT began_ = E_UNEXPECTED;
+        const Element* root_ = nullptr;
+        // The document element's last child at Begin, and whether its start tag was closed.
+        const Element* last_ = nullptr;
+        bool opened_ = false;
+    };
 
 private:
     struct Name;

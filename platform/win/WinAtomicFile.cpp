@@ -12,9 +12,14 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <random>
+#include <system_error>
+#include <thread>
 
 namespace Platform {
 
@@ -150,6 +155,60 @@ void RemoveLeftoverScratchFiles(const std::string& folder, const std::string& st
     }
     ::close(folderFd);
 }
+
+// Closes, on a thread of its own, descriptors that hold replaced files. The rename over a file
+// frees the old file's blocks when no name and no descriptor refers to it any more: for a 578 KB
+// project on ext4 that took the rename 0.5-0.9 ms, which the saving thread waited for. Held by a
+// descriptor across the rename, the old file is freed at that descriptor's close, here. Started
+// at the first replace and kept for the process; what is still queued at its end the kernel
+// closes.
+class ReplacedFileCloser
+{
+public:
+    static void Close(int fd)
+    {
+        static ReplacedFileCloser* const closer = []() -> ReplacedFileCloser* {
+            auto* made = new ReplacedFileCloser;
+            try {
+                std::thread(&ReplacedFileCloser::Loop, made).detach();
+            } catch (const std::system_error&) {
+                delete made;
+                return nullptr;
+            }
+            return made;
+        }();
+        if (!closer) {
+            ::close(fd);
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> hold(closer->lock_);
+            closer->fds_.push_back(fd);
+        }
+        closer->wake_.notify_one();
+    }
+
+private:
+    ReplacedFileCloser() = default;
+
+    [[noreturn]] void Loop()
+    {
+        for (;;) {
+            int fd = -1;
+            {
+                std::unique_lock<std::mutex> hold(lock_);
+                wake_.wait(hold, [this] { return !fds_.empty(); });
+                fd = fds_.front();
+                fds_.pop_front();
+            }
+            ::close(fd);
+        }
+    }
+
+    std::mutex lock_;
+    std::condition_variable wake_;
+    std::deque<int> fds_;
+};
 
 bool FlushStream(std::FILE* stream)
 {
@@ -395,10 +454,18 @@ BOOL AtomicFile::Place(Placement placement, int* keptDescriptor)
 
     RunHook(Step::BeforeRename, scratch_, target_);
     KillIfAsked(target_);
+    // The file the rename replaces (none when the name is free) is held until the rename is
+    // durable, so that its blocks are freed away from this thread; O_PATH needs no right to read
+    // it.
+    const int replaced =
+        placement == Placement::Replace ? ::open(target_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1;
     const int renameError = placement == Placement::Replace
                                 ? (::rename(scratch_.c_str(), target_.c_str()) == 0 ? 0 : errno)
                                 : RenameWithoutReplacing(scratch_, target_);
     if (renameError != 0) {
+        if (replaced >= 0) {
+            ::close(replaced);
+        }
         const int error = renameError;
         ::close(kept);
         Fail(error);
@@ -418,6 +485,10 @@ BOOL AtomicFile::Place(Placement placement, int* keptDescriptor)
             RunHook(Step::FolderSynced, scratch, target_);
         }
         ::close(folder);
+    }
+    // Closed after the folder's sync, which then does not wait for the old file's freeing.
+    if (replaced >= 0) {
+        ReplacedFileCloser::Close(replaced);
     }
     if (keptDescriptor) {
         // The file is the target now: the caller gets it without the scratch file's lock.

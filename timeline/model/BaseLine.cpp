@@ -46,7 +46,7 @@ int BaseLine::IndexOf(const BaseLineObject* obj) const
     }
     // Walks along a line ask for each object's place in turn: the place found last is checked
     // first, so a walk costs one look-up per step instead of a search from the front.
-    const int hint = obj->lineIndexHint_;
+    const int hint = obj->lineIndexHint_.load(std::memory_order_relaxed);
     if (hint >= 0 && hint < GetCount() && objects_[static_cast<size_t>(hint)] == obj) {
         return hint;
     }
@@ -54,8 +54,9 @@ int BaseLine::IndexOf(const BaseLineObject* obj) const
     if (it == objects_.end()) {
         return -1;
     }
-    obj->lineIndexHint_ = static_cast<int>(it - objects_.begin());
-    return obj->lineIndexHint_;
+    const int index = static_cast<int>(it - objects_.begin());
+    obj->lineIndexHint_.store(index, std::memory_order_relaxed);
+    return index;
 }
 
 BaseLineObject* BaseLine::At(int index) const
@@ -95,7 +96,7 @@ BaseLineObject* BaseLine::Hinted(int index) const
 {
     BaseLineObject* obj = At(index);
     if (obj) {
-        obj->lineIndexHint_ = index;
+        obj->lineIndexHint_.store(index, std::memory_order_relaxed);
     }
     return obj;
 }

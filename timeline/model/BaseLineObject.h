@@ -10,6 +10,7 @@
 #include "timeline/model/Structures.h"
 #include "timeline/model/TimeLineDataObject.h"
 
+#include <atomic>
 #include <vector>
 
 namespace TimeLineEditing {
@@ -93,7 +94,9 @@ private:
 
     BaseLine* line_ = nullptr;
     // Where the line last found the object in its array; only a hint, checked before use.
-    mutable int lineIndexHint_ = -1;
+    // Atomic because two threads may walk one line at once while nothing changes it (a save
+    // writes the file's timeline part on one and the project picture's description on another).
+    mutable std::atomic<int> lineIndexHint_{-1};
     double begin_ = 0;
     double end_ = 0;
     UnicodeString caption_;

@@ -13,7 +13,9 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -386,6 +388,79 @@ TEST_F(MarkupTreeTest, FragmentsAndFailedSaves)
     EXPECT_EQ(FileBytes(folder.File("url.xml")), tree.Text());
     MsXml::MarkupTree empty;
     EXPECT_EQ(empty.Text(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
+}
+
+// A save in two stages writes the bytes of a save at its end, wherever the document element's
+// children stood at its beginning (none, some, all of them; with a large first part and a
+// fragment), and replaces the target only at its end: a stage given up, or failing to open,
+// leaves the old file and no scratch file.
+TEST_F(MarkupTreeTest, StagedSavesWriteWhatASaveAtTheirEndWrites)
+{
+    struct Case
+    {
+        const char* name;
+        int before; // children of the document element at Begin
+        int after;  // children appended between Begin and Finish
+    } cases[] = {{"none-then-none", 0, 0},
+                 {"none-then-two", 0, 2},
+                 {"three-then-none", 3, 0},
+                 {"one-then-one", 1, 1},
+                 {"many-then-four", 3000, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.File(std::string(c.name) + ".xml");
+        MsXml::MarkupTree tree;
+        MsXml::MarkupTree::Element* root = tree.AppendRoot(u"TimeLine");
+        ASSERT_EQ(tree.SetAttributeText(root, u"version", u"7"), S_OK);
+        auto append = [&](int i) {
+            MsXml::MarkupTree::Element* child = tree.AppendElement(root, i % 2 ? u"Clip" : u"Line");
+            ASSERT_NE(child, nullptr);
+            ASSERT_EQ(tree.SetAttributeText(child, u"id", Platform::Utf8ToUtf16(std::to_string(i + 1))),
+                      S_OK);
+            if (i % 3 == 2) {
+                ASSERT_NE(tree.AppendElement(child, u"Source"), nullptr);
+            }
+        };
+        for (int i = 0; i < c.before; ++i) {
+            append(i);
+        }
+        if (c.before > 1) {
+            ASSERT_NE(tree.AppendMarkup(root, u"<Copied k=\"&#xE9;\"/>"), nullptr);
+        }
+        ASSERT_TRUE(std::ofstream(path) << "old");
+        MsXml::MarkupTree::StagedSave save;
+        ASSERT_EQ(save.Begin(tree, Platform::Utf8ToUtf16(path)), S_OK);
+        EXPECT_EQ(FileBytes(path), "old");
+        for (int i = 0; i < c.after; ++i) {
+            append(c.before + i);
+        }
+        ASSERT_EQ(save.Finish(tree), S_OK);
+        EXPECT_EQ(FileBytes(path), tree.Text());
+        EXPECT_EQ(save.Finish(tree), E_UNEXPECTED);
+    }
+
+    const std::string kept = folder.File("kept.xml");
+    ASSERT_TRUE(std::ofstream(kept) << "old");
+    MsXml::MarkupTree tree;
+    ASSERT_NE(tree.AppendElement(tree.AppendRoot(u"R"), u"A"), nullptr);
+    {
+        MsXml::MarkupTree::StagedSave given;
+        ASSERT_EQ(given.Begin(tree, Platform::Utf8ToUtf16(kept)), S_OK);
+    }
+    EXPECT_EQ(FileBytes(kept), "old");
+    MsXml::MarkupTree::StagedSave missing;
+    EXPECT_EQ(missing.Begin(tree, Platform::Utf8ToUtf16(folder.File("no/such/x.xml"))),
+              HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND));
+    EXPECT_EQ(missing.Finish(tree), HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND));
+    MsXml::MarkupTree::StagedSave unbegun;
+    EXPECT_EQ(unbegun.Finish(tree), E_UNEXPECTED);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                            [](const std::string& name) { return name.find(".part") != std::string::npos; }),
+              0);
 }
 
 // A tree takes over what the tree before it on the thread left (its blocks, text and name

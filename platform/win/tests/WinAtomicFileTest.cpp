@@ -111,6 +111,43 @@ TEST_F(AtomicFileTest, RewritingAFileTwiceKeepsItsModeAndLeavesNoScratch)
     }
 }
 
+// The files of this process's open descriptors that no name refers to any more.
+std::vector<std::string> DeletedFilesHeldOpen()
+{
+    std::vector<std::string> held;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = fs::read_symlink(entry.path(), error).string();
+        if (!error && target.size() > 10 && target.compare(target.size() - 10, 10, " (deleted)") == 0) {
+            held.push_back(target);
+        }
+    }
+    return held;
+}
+
+// Replacing a file holds the old one past the rename and lets go of it on another thread: every
+// replaced file, also one this process may not read, is let go, so its room on the disc comes
+// back during the session and not at its end.
+TEST_F(AtomicFileTest, ReplacedFilesAreLetGo)
+{
+    const std::string target = Path("project.ctp");
+    ASSERT_TRUE(AtomicFile::WriteWhole(target, "first"));
+    ASSERT_TRUE(AtomicFile::WriteWhole(target, "second"));
+    ASSERT_EQ(::chmod(target.c_str(), 0200), 0);
+    ASSERT_TRUE(AtomicFile::WriteWhole(target, "third"));
+    ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+    ASSERT_TRUE(AtomicFile::WriteWhole(target, "fourth"));
+    EXPECT_EQ(Read(target), "fourth");
+    EXPECT_TRUE(TestSupport::WaitFor(
+        [&] {
+            const std::vector<std::string> held = DeletedFilesHeldOpen();
+            return std::none_of(held.begin(), held.end(),
+                                [&](const std::string& file) { return file.rfind(root_, 0) == 0; });
+        },
+        std::chrono::minutes(2)));
+    EXPECT_EQ(Names(), std::vector<std::string>{"project.ctp"});
+}
+
 // A file that is not committed, by choice or by a failed write, leaves the old target and no
 // scratch file.
 TEST_F(AtomicFileTest, FailedOrAbandonedWriteKeepsTheOldFileAndNoScratch)
