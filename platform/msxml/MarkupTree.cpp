@@ -1052,12 +1052,26 @@ HRESULT MarkupTree::Store(Element* element, const Name& entry, std::string_view 
     std::string_view value = utf8.substr(0, utf8.find('\0'));
     const uint64_t bit = uint64_t{1} << (index % 64);
     if (element->nameBits & bit) {
-        // A quote inside a value is always escaped, so ' name="' starts an attribute wherever
-        // it occurs in the element's markup.
+        // Attribute by attribute: a value may end in what reads as the start of another one
+        // (' a="b c="' holds ' c="'), so a search of the markup for ' name="' could land inside
+        // an earlier value. A quote inside a value is always escaped, so the quotes pair up.
         std::string_view markup(attributes_.data() + element->begin, element->length);
-        size_t at = markup.find(entry.attributeStart);
+        size_t at = std::string_view::npos;
+        size_t valueEnd = std::string_view::npos;
+        for (size_t from = 0; from < markup.size();) {
+            const size_t open = markup.find('"', from);
+            const size_t close = open == std::string_view::npos ? open : markup.find('"', open + 1);
+            if (close == std::string_view::npos) {
+                break;
+            }
+            if (markup.substr(from, open + 1 - from) == entry.attributeStart) {
+                at = from;
+                valueEnd = close;
+                break;
+            }
+            from = close + 1;
+        }
         if (at != std::string_view::npos) {
-            size_t valueEnd = markup.find('"', at + entry.attributeStart.size());
             std::string replaced(markup.substr(0, at));
             replaced.append(entry.attributeStart);
             AppendEscapedValue(replaced, value);

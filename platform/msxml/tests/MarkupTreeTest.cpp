@@ -204,8 +204,9 @@ TEST_F(MarkupTreeTest, AttributeTextsAreEscapedAsTheDomWritesThem)
 }
 
 // Names and structure: non-ASCII and prefixed names, names that are refused, an attribute set
-// again (its value replaced where it stands), attributes set after children and between those
-// of other elements, empty elements and deep nesting.
+// again (its value replaced where it stands, also after a value that ends like its start),
+// attributes set after children and between those of other elements, empty elements and deep
+// nesting.
 TEST_F(MarkupTreeTest, StructureAndNamesAsTheDom)
 {
     std::vector<Step> steps = {
@@ -236,6 +237,10 @@ TEST_F(MarkupTreeTest, StructureAndNamesAsTheDom)
         AddElement(8, u"D2"),
         AddElement(9, u"D3"),
         SetText(10, u"deep", u"3"),
+        AddElement(0, u"Order"),
+        SetText(11, u"first", u"ends like later="),
+        SetText(11, u"later", u"1"),
+        SetText(11, u"later", u"2, set again after a value ending in its name"),
         SetText(0, u"version", u"2"),
     };
     ExpectSameAsDom(steps);
