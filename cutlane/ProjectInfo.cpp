@@ -1272,10 +1272,12 @@ bool ProjectInfo::SaveAsMarkup(TimeLine* timeline, TimeLineFrames* frames, Timel
         return false;
     }
     XMLNodeWrapper menu = videoMenu_->GetNode();
-    tree.RemoveEmptyElements();
-    // "Project" keeps its "Info", which has attributes; the disc-menu and media-library parts
-    // follow it as the clean-up leaves them.
+    // The clean-up of the whole document: the timeline's part was cleaned where it was written,
+    // and "Project" keeps its "Info", which has attributes, so the document element and
+    // "Project" stay and only what is below "Project" is left to clean. The disc-menu and
+    // media-library parts follow it as the clean-up leaves them.
     MsXml::MarkupTree::Element* projectElement = project.Node();
+    tree.RemoveEmptyChildren(projectElement);
     return menu.IsValid() && TreeElement::SetTexts(tree, texts) &&
            AppendCleanCopy(tree, projectElement, menu) &&
            AppendCleanCopy(tree, projectElement, GetMediaLibrary()) && SUCCEEDED(part.Finish());
