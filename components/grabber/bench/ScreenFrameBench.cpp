@@ -1,9 +1,16 @@
 // Recording frames of a 1920x1080 region with the cursor and click marks drawn in (rectangle
 // grab into a kept bitmap, overlays, its rows read into a reused picture, as the recording engine
-// takes them), against ffmpeg's x11grab with -draw_mouse 1 taking the same number of frames of
-// the same display, measured in the same run. Without a display a private Xvfb is started.
-// Counters: ffmpeg_s (the reference's wall time), ours_s, per-frame times and ratio (ours /
-// ffmpeg; below 1 is faster).
+// takes them), against ffmpeg's x11grab with -draw_mouse 1 taking the same region of the same
+// display in the same run. Without a display a private Xvfb is started. Counters: ours_ms and
+// x11grab_ms per frame, ratio (ours / x11grab; below 1 is faster).
+//
+// How it measures, and why (tools/bench/X11grabTurns.h): the two take turns, kRounds rounds of
+// kFrames frames each, the side going first changing each round, each side's figure the median of
+// its rounds' times per frame, so a burst of other work on a shared machine moves neither. x11grab
+// is timed by its own frame stamps, so its process start-up is left out without subtracting one
+// noisy start-up from another, and it is asked for more frames a second than it can take, since
+// at -framerate 1000 it paces itself to 1 ms a frame whenever its grab takes less. Both sides
+// leave out their first kWarmup frames of a round.
 
 #include "components/grabber/ClickAnimator.h"
 #include "components/grabber/ClickMarks.h"
@@ -11,29 +18,28 @@
 #include "components/grabber/ScreenFrameCapture.h"
 
 #include "components/shared/CGdiPlusInit.h"
-#include "components/shared/CTimeMeasurer.h"
 
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
-#include "platform/testing/ToolRun.h"
-#include "platform/testing/XvfbServer.h"
 #include "platform/win/gdi/WinGdi.h"
 #include "tools/bench/ScreenBench.h"
-#include "tools/bench/TimedCommand.h"
+#include "tools/bench/X11grabTurns.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <memory>
-#include <string>
+#include <chrono>
 
 namespace {
 
-constexpr int kFrames = 200;
+constexpr int kRounds = 15;
+constexpr int kFrames = 100;
+constexpr int kWarmup = 10;
 constexpr int kWidth = 1920, kHeight = 1080;
 
-double GrabOurs()
+void BM_Region1920x1080WithCursorAndClickMarks(benchmark::State& state)
 {
+    CGdiPlusInit gdiPlus;
+    gdiPlus.Init();
     ClickAnimator animator;
     animator.SetOptions(513, 1, 0xFF0000, -1.0, 0, 0);
     animator.SetOptions(516, 3, 0x0000FF, -1.0, 0, 0);
@@ -46,7 +52,8 @@ double GrabOurs()
     Com::ComPtr<IQivUncompressedVideoFrame> picture;
     if (FAILED(CoCreateInstance(CLSID_CQivUncompressedVideoFrame, nullptr, CLSCTX_INPROC_SERVER,
                                 IID_IQivUncompressedVideoFrame, picture.PutVoid()))) {
-        return -1;
+        state.SkipWithError("the picture could not be made");
+        return;
     }
     picture->put_Width(kWidth);
     picture->put_Height(kHeight);
@@ -54,43 +61,31 @@ double GrabOurs()
     picture->SetDefaultStrides();
     picture->AllocateBuffer(-1);
 
-    CTimeMeasurer clock;
-    for (int frame = 0; frame < kFrames; ++frame) {
-        if (frame % 8 == 0) { // a click now and then, so two marks are mostly animating
-            marks.Arm(513, 400 + frame, 300);
-            marks.Arm(516, 900, 500 + frame);
+    // Ours: seconds per frame over the round's frames after its warm-up; -1 when a grab failed.
+    auto oursSecondsPerFrame = [&] {
+        double seconds = 0;
+        for (int frame = 0; frame < kWarmup + kFrames; ++frame) {
+            const auto start = std::chrono::steady_clock::now();
+            if (frame % 8 == 0) { // a click now and then, so two marks are mostly animating
+                marks.Arm(513, 400 + frame, 300);
+                marks.Arm(516, 900, 500 + frame);
+            }
+            if (!grabber.GrabRectInto(&overlays, picture.Get())) {
+                return -1.0;
+            }
+            if (frame >= kWarmup) {
+                seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            }
         }
-        if (!grabber.GrabRectInto(&overlays, picture.Get())) {
-            return -1;
-        }
-    }
-    return clock.GetSeconds();
-}
-
-void BM_Region1920x1080WithCursorAndClickMarks(benchmark::State& state)
-{
-    CGdiPlusInit gdiPlus;
-    gdiPlus.Init();
-    for (auto _ : state) {
-        const double mine = GrabOurs();
-        const double reference = Bench::TimedCommand(
-            {"ffmpeg", "-v", "error", "-f", "x11grab", "-draw_mouse", "1", "-framerate", "1000",
-             "-video_size", std::to_string(kWidth) + "x" + std::to_string(kHeight), "-i",
-             Bench::ScreenName() + "+0,0", "-frames:v", std::to_string(kFrames), "-f", "null", "-"});
-        state.SetIterationTime(mine > 0 ? mine : 0);
-        state.counters["ffmpeg_s"] = reference;
-        state.counters["ours_s"] = mine;
-        state.counters["ours_ms_per_frame"] = mine * 1000 / kFrames;
-        state.counters["ffmpeg_ms_per_frame"] = reference * 1000 / kFrames;
-        state.counters["ratio"] = reference > 0 ? mine / reference : 0;
-        if (mine < 0 || reference < 0) {
-            state.SkipWithError("a grabber failed");
-        }
-    }
+        return seconds / kFrames;
+    };
+    Bench::TakeTurnsWithX11grab(state, oursSecondsPerFrame,
+                                {Bench::ScreenName(), kWidth, kHeight, 0, 0, true, kFrames, kWarmup},
+                                "the grab with overlays failed");
 }
 
 BENCHMARK(BM_Region1920x1080WithCursorAndClickMarks)
-    ->Iterations(3)
+    ->Iterations(kRounds)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

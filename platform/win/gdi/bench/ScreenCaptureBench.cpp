@@ -3,32 +3,22 @@
 // DC), against ffmpeg's x11grab taking frames of the same display in the same run. Counters:
 // ours_ms and x11grab_ms per frame, ratio (ours / x11grab; below 1 is faster).
 //
-// How it measures, and why: the two take turns, kRounds rounds of kFrames frames each, the side
-// that goes first changing from round to round, so that both meet the same moments of a shared
-// machine; each side's figure is the median of its rounds' times per frame, so a burst of other
-// work in one round moves neither. ffmpeg's time per frame is read off its own clock, which leaves
-// its start-up out without subtracting one noisy process start-up from another: x11grab stamps
-// every frame with the time it took it, and its progress reports (-progress) give the frames done
-// with the last one's stamp, so the stamps from the first report at or after frame kWarmup to the
-// last frame, over the frames between, are its time per frame. Ours leaves out the same first
-// kWarmup frames of a round. x11grab is asked for more frames a second than it can take, so that
-// it never waits between frames: at -framerate 1000 it paces itself to 1 ms a frame whenever its
-// grab takes less, which timed the pace rather than the grab.
+// How it measures, and why (tools/bench/X11grabTurns.h): the two take turns, kRounds rounds of
+// kFrames frames each, each side's figure the median of its rounds' times per frame; x11grab is
+// timed by its own frame stamps and asked for more frames than it can take, so that it never
+// paces itself. Ours leaves out the same first kWarmup frames of a round as x11grab does.
 
 #include "platform/testing/ToolRun.h"
 #include "platform/testing/XvfbServer.h"
 #include "platform/win/WinInput.h"
 #include "platform/win/gdi/WinGdi.h"
+#include "tools/bench/X11grabTurns.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <iostream>
-#include <sstream>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -52,73 +42,6 @@ const std::string& Display()
     }();
     (void)environment;
     return server.Display();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-// x11grab's seconds per frame over kFrames frames after its warm-up, from its own stamps; -1 when
-// it failed or reported too little to tell.
-double X11grabSecondsPerFrame()
-{
-    const TestSupport::ToolResult run =
-        TestSupport::RunTool({"ffmpeg",
-                              "-v",
-                              "error",
-                              "-nostats",
-                              "-stats_period",
-                              "0.01",
-                              "-progress",
-                              "pipe:1",
-                              "-f",
-                              "x11grab",
-                              "-draw_mouse",
-                              "0",
-                              "-framerate",
-                              "100000",
-                              "-video_size",
-                              std::to_string(kWidth) + "x" + std::to_string(kHeight),
-                              "-i",
-                              Display(),
-                              "-frames:v",
-                              std::to_string(kWarmup + kFrames),
-                              "-f",
-                              "null",
-                              "-"});
-    std::cerr << run.err;
-    if (!run.Succeeded()) {
-        return -1;
-    }
-    // Each report is a block of key=value lines closed by "progress=..."; out_time_us is the last
-    // frame's stamp, counted from the first frame's.
-    long long firstFrame = -1, firstMicros = 0, lastFrame = -1, lastMicros = 0;
-    long long frame = -1, micros = -1;
-    std::istringstream lines(run.out);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("frame=", 0) == 0) {
-            frame = std::atoll(line.c_str() + 6);
-        } else if (line.rfind("out_time_us=", 0) == 0) {
-            micros = line.compare(12, std::string::npos, "N/A") == 0 ? -1 : std::atoll(line.c_str() + 12);
-        } else if (line.rfind("progress=", 0) == 0) {
-            if (frame >= kWarmup && micros >= 0) {
-                if (firstFrame < 0) {
-                    firstFrame = frame;
-                    firstMicros = micros;
-                }
-                lastFrame = frame;
-                lastMicros = micros;
-            }
-            frame = micros = -1;
-        }
-    }
-    if (firstFrame < 0 || lastFrame - firstFrame < kFrames / 2) {
-        return -1;
-    }
-    return static_cast<double>(lastMicros - firstMicros) * 1e-6 / static_cast<double>(lastFrame - firstFrame);
 }
 
 void FullScreenIntoDibVersusX11grab(benchmark::State& state)
@@ -153,33 +76,13 @@ void FullScreenIntoDibVersusX11grab(benchmark::State& state)
         }
         return seconds / kFrames;
     };
-    std::vector<double> ours, reference;
-    for (auto _ : state) {
-        const bool oursFirst = ours.size() % 2 == 0;
-        const double first = oursFirst ? oursSecondsPerFrame() : X11grabSecondsPerFrame();
-        const double second = oursFirst ? X11grabSecondsPerFrame() : oursSecondsPerFrame();
-        const double mine = oursFirst ? first : second;
-        const double theirs = oursFirst ? second : first;
-        if (mine < 0 || theirs < 0) {
-            state.SkipWithError(mine < 0 ? "BitBlt from the screen failed" : "ffmpeg x11grab did not run");
-            break;
-        }
-        ours.push_back(mine);
-        reference.push_back(theirs);
-        state.SetIterationTime(mine);
-    }
+    Bench::TakeTurnsWithX11grab(state, oursSecondsPerFrame,
+                                {Display(), kWidth, kHeight, 0, 0, false, kFrames, kWarmup},
+                                "BitBlt from the screen failed");
     SelectObject(memory, old);
     DeleteObject(dib);
     DeleteDC(memory);
     ReleaseDC(GetDesktopWindow(), screen);
-    if (ours.empty()) {
-        return;
-    }
-    const double perFrame = Median(ours);
-    const double x11grab = Median(reference);
-    state.counters["ours_ms"] = perFrame * 1e3;
-    state.counters["x11grab_ms"] = x11grab * 1e3;
-    state.counters["ratio"] = x11grab > 0 ? perFrame / x11grab : 0;
 }
 
 } // namespace
