@@ -20,6 +20,7 @@
 #include "platform/vcl/SysUtilsFiles.h"
 #include "platform/win/WinFile.h"
 #include "platform/win/WinGuid.h"
+#include "platform/win/WinKeptThread.h"
 #include "platform/win/WinKernel.h"
 #include "platform/win/WinString.h"
 #include "timeline/model/BaseSourceLineObject.h"
@@ -71,64 +72,16 @@ constexpr int kPictureCompression = 1;
 constexpr size_t kDecodeLead = 1024;
 
 // The thread that writes the timeline's part of the project files (and frees their trees), one
-// job after another, started at the first save and kept for the process: the part is written
-// there while the saving thread takes the project picture, which reads the same model. A thread
-// kept rather than made for each save keeps what it grew (the markup tree's kept blocks, its
-// allocator arena, COM's set-up): on a new thread the same work faulted its memory in again.
-// Never destroyed: at the end of the process it waits for work that does not come.
-class SaveThread
+// job after another: the part is written there while the saving thread takes the project picture,
+// which reads the same model. A thread kept rather than made for each save keeps what it grew
+// (the markup tree's kept blocks, its allocator arena, COM's set-up): on a new thread the same
+// work faulted its memory in again. Null when no thread can be started.
+Platform::KeptThread* SaveThread()
 {
-public:
-    // Null when no thread can be started.
-    static SaveThread* Get()
-    {
-        static SaveThread* const thread = []() -> SaveThread* {
-            auto* made = new SaveThread;
-            try {
-                std::thread(&SaveThread::Loop, made).detach();
-            } catch (const std::system_error&) {
-                delete made;
-                return nullptr;
-            }
-            return made;
-        }();
-        return thread;
-    }
-
-    std::future<void> Run(std::function<void()> job)
-    {
-        std::packaged_task<void()> task(std::move(job));
-        std::future<void> done = task.get_future();
-        {
-            std::lock_guard<std::mutex> hold(lock_);
-            jobs_.push_back(std::move(task));
-        }
-        wake_.notify_one();
-        return done;
-    }
-
-private:
-    SaveThread() = default;
-
-    [[noreturn]] void Loop()
-    {
-        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-        for (;;) {
-            std::packaged_task<void()> task;
-            {
-                std::unique_lock<std::mutex> hold(lock_);
-                wake_.wait(hold, [this] { return !jobs_.empty(); });
-                task = std::move(jobs_.front());
-                jobs_.pop_front();
-            }
-            task();
-        }
-    }
-
-    std::mutex lock_;
-    std::condition_variable wake_;
-    std::deque<std::packaged_task<void()>> jobs_;
-};
+    static Platform::KeptThread* const thread =
+        Platform::KeptThread::Start([] { CoInitializeEx(nullptr, COINIT_MULTITHREADED); });
+    return thread;
+}
 // Pictures are coded and decoded on at most this many threads, each given at least this many.
 constexpr size_t kMostWorkers = 8;
 constexpr size_t kItemsPerWorker = 16;
@@ -1116,8 +1069,8 @@ public:
             Wait();
         } catch (...) {
         }
-        if (SaveThread* thread = tree_ ? SaveThread::Get() : nullptr) {
-            thread->Run([tree = tree_.release()] { delete tree; });
+        if (Platform::KeptThread* thread = tree_ ? SaveThread() : nullptr) {
+            thread->Post([tree = tree_.release()] { delete tree; });
         }
     }
 
@@ -1137,7 +1090,7 @@ public:
                 file_->Begin(*tree_, path.c_str());
             }
         };
-        if (SaveThread* thread = SaveThread::Get()) {
+        if (Platform::KeptThread* thread = SaveThread()) {
             done_ = thread->Run(write);
         } else {
             write();

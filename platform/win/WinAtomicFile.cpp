@@ -1,6 +1,7 @@
 #include "platform/win/WinAtomicFile.h"
 
 #include "platform/win/WinFile.h"
+#include "platform/win/WinKeptThread.h"
 #include "platform/win/WinKernel.h"
 
 #include <dirent.h>
@@ -12,14 +13,9 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
-#include <mutex>
 #include <random>
-#include <system_error>
-#include <thread>
 
 namespace Platform {
 
@@ -156,59 +152,19 @@ void RemoveLeftoverScratchFiles(const std::string& folder, const std::string& st
     ::close(folderFd);
 }
 
-// Closes, on a thread of its own, descriptors that hold replaced files. The rename over a file
+// Closes, on a thread of its own, a descriptor that holds a replaced file. The rename over a file
 // frees the old file's blocks when no name and no descriptor refers to it any more: for a 578 KB
 // project on ext4 that took the rename 0.5-0.9 ms, which the saving thread waited for. Held by a
-// descriptor across the rename, the old file is freed at that descriptor's close, here. Started
-// at the first replace and kept for the process; what is still queued at its end the kernel
-// closes.
-class ReplacedFileCloser
+// descriptor across the rename, the old file is freed at that descriptor's close, there.
+void CloseReplacedFile(int fd)
 {
-public:
-    static void Close(int fd)
-    {
-        static ReplacedFileCloser* const closer = []() -> ReplacedFileCloser* {
-            auto* made = new ReplacedFileCloser;
-            try {
-                std::thread(&ReplacedFileCloser::Loop, made).detach();
-            } catch (const std::system_error&) {
-                delete made;
-                return nullptr;
-            }
-            return made;
-        }();
-        if (!closer) {
-            ::close(fd);
-            return;
-        }
-        {
-            std::lock_guard<std::mutex> hold(closer->lock_);
-            closer->fds_.push_back(fd);
-        }
-        closer->wake_.notify_one();
+    static KeptThread* const closer = KeptThread::Start();
+    if (closer) {
+        closer->Post([fd] { ::close(fd); });
+    } else {
+        ::close(fd);
     }
-
-private:
-    ReplacedFileCloser() = default;
-
-    [[noreturn]] void Loop()
-    {
-        for (;;) {
-            int fd = -1;
-            {
-                std::unique_lock<std::mutex> hold(lock_);
-                wake_.wait(hold, [this] { return !fds_.empty(); });
-                fd = fds_.front();
-                fds_.pop_front();
-            }
-            ::close(fd);
-        }
-    }
-
-    std::mutex lock_;
-    std::condition_variable wake_;
-    std::deque<int> fds_;
-};
+}
 
 bool FlushStream(std::FILE* stream)
 {
@@ -488,7 +444,7 @@ BOOL AtomicFile::Place(Placement placement, int* keptDescriptor)
     }
     // Closed after the folder's sync, which then does not wait for the old file's freeing.
     if (replaced >= 0) {
-        ReplacedFileCloser::Close(replaced);
+        CloseReplacedFile(replaced);
     }
     if (keptDescriptor) {
         // The file is the target now: the caller gets it without the scratch file's lock.
