@@ -209,6 +209,12 @@ TEST_P(DiscMenuProgramTest, StyleTitleAndChaptersComeBackWithTheProject)
     // Opened again: the menu is the saved one, so saving it under another name writes it alike.
     ASSERT_TRUE(cutlane.Start({project})) << cutlane.Error();
     main = cutlane.SettledClientArea(cutlane.Window());
+    // The project is opened once the start's set-up has enabled the disc commands: its clips in
+    // the timeline tell that the menu can be asked for (asked before, the disabled views are
+    // skipped and the keys end on another one).
+    ASSERT_TRUE(
+        TestSupport::WaitFor([&] { return Count(0, 420, 990, 30, Clip) > 1000; }, std::chrono::seconds(60)))
+        << "the reopened project's clips did not reach the timeline";
     cutlane.Keys({"alt+v", "Down", "Down", "Down", "Return"});
     EXPECT_TRUE(TestSupport::WaitFor([&] { return Count(520, 80, 300, 150, Orange) > 20000; },
                                      std::chrono::seconds(60)))
