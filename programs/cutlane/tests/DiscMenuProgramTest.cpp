@@ -147,9 +147,8 @@ TEST_P(DiscMenuProgramTest, StyleTitleAndChaptersComeBackWithTheProject)
                                      std::chrono::seconds(60)))
         << "no chapter at the second clip";
     // The ruler, between the two. With every core busy one click was seen to leave the cursor
-    // where it was (it came while the menu just closed was still going away): the ruler is
-    // clicked again, at the same place and long after, so never as a double click, until the
-    // cursor has moved.
+    // where it was, right after the chapters menu: the ruler is clicked again, at the same place
+    // and long after, so never as a double click, until the cursor has moved.
     bool moved = false;
     for (int click = 0; click < 3 && !moved; ++click) {
         Click(228, 409);
