@@ -9,7 +9,9 @@
 
 #include <poll.h>
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
+#include <unistd.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
@@ -347,6 +349,180 @@ void CopyRows(const uint8_t* from, int fromStride, int width, int height, uint8_
     _mm_sfence();
 }
 
+// Turns rows rows of width 32-bit pixels, stride bytes apart, upside down where they lie, with
+// the fourth byte of each pixel set to 255: for a band the server has just written top row first
+// into memory that keeps its rows bottom row first. The band is still in the caches, so this costs
+// far less than a copy of it into other memory.
+__attribute__((target("avx2"))) void TurnRowsAvx2(uint8_t* rows, size_t stride, int width, int count)
+{
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    for (int top = 0, bottom = count - 1; top <= bottom; ++top, --bottom) {
+        auto* a = reinterpret_cast<uint32_t*>(rows + static_cast<size_t>(top) * stride);
+        auto* b = reinterpret_cast<uint32_t*>(rows + static_cast<size_t>(bottom) * stride);
+        int col = 0;
+        for (; col + 8 <= width; col += 8) {
+            const __m256i upper = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + col));
+            const __m256i lower = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + col));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(a + col), _mm256_or_si256(lower, opaque));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(b + col), _mm256_or_si256(upper, opaque));
+        }
+        for (; col < width; ++col) {
+            const uint32_t upper = a[col];
+            a[col] = b[col] | 0xFF000000u;
+            b[col] = upper | 0xFF000000u;
+        }
+    }
+}
+
+void TurnRows(uint8_t* rows, size_t stride, int width, int count)
+{
+    static const bool avx2 = HasAvx2();
+    if (avx2) {
+        TurnRowsAvx2(rows, stride, width, count);
+        return;
+    }
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (int top = 0, bottom = count - 1; top <= bottom; ++top, --bottom) {
+        auto* a = reinterpret_cast<uint32_t*>(rows + static_cast<size_t>(top) * stride);
+        auto* b = reinterpret_cast<uint32_t*>(rows + static_cast<size_t>(bottom) * stride);
+        int col = 0;
+        for (; col + 4 <= width; col += 4) {
+            const __m128i upper = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + col));
+            const __m128i lower = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + col));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(a + col), _mm_or_si128(lower, opaque));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(b + col), _mm_or_si128(upper, opaque));
+        }
+        for (; col < width; ++col) {
+            const uint32_t upper = a[col];
+            a[col] = b[col] | 0xFF000000u;
+            b[col] = upper | 0xFF000000u;
+        }
+    }
+}
+
+// Pixel memory (NewPixelMemory): each mapping by its first byte's address.
+struct PixelMemory
+{
+    size_t size = 0;      // bytes mapped, whole pages
+    int reads = 0;        // screen reads into it while it is still private
+    bool shared = false;  // swapped for a segment the server has attached as seg
+    bool refused = false; // the swap or the server's attach failed: reads copy, as into any memory
+    xcb_shm_seg_t seg = 0;
+};
+
+struct PixelMemories
+{
+    std::mutex mutex;
+    std::map<uintptr_t, PixelMemory> byStart;
+};
+
+PixelMemories& ThePixelMemories()
+{
+    // Never destroyed: memory may be given back by objects that outlive static destruction.
+    static auto* memories = new PixelMemories;
+    return *memories;
+}
+
+// Swaps the pages of the mapping at start for a segment with the same bytes, at the same address,
+// and attaches the segment to the server. False when any step fails; the memory then keeps its
+// bytes, in whichever pages it has.
+bool ShareMemory(Session& s, uint8_t* start, PixelMemory& m)
+{
+    const int id = shmget(IPC_PRIVATE, m.size, IPC_CREAT | 0600);
+    if (id < 0) {
+        return false;
+    }
+    void* staging = shmat(id, nullptr, 0);
+    if (staging == reinterpret_cast<void*>(-1)) {
+        shmctl(id, IPC_RMID, nullptr);
+        return false;
+    }
+    std::memcpy(staging, start, m.size);
+    // The segment replaces the private pages in place: the address every caller holds stays.
+    void* at = shmat(id, start, SHM_REMAP);
+    shmdt(staging);
+    // Marked for removal at once: it goes when the server and this process have let go of it.
+    shmctl(id, IPC_RMID, nullptr);
+    if (at != start) {
+        return false;
+    }
+    m.seg = xcb_generate_id(s.connection);
+    xcb_generic_error_t* error =
+        xcb_request_check(s.connection, xcb_shm_attach_checked(s.connection, m.seg, id, 0));
+    if (error) {
+        std::free(error);
+        return false;
+    }
+    return true;
+}
+
+// GrabScreen of an on-screen rectangle whose rows lie in pixel memory, width x 4 bytes apart
+// (stride either way): from the memory's second read on, the server writes the rows into the
+// memory itself, in bands, and this thread turns each band upside down (rows stored bottom row
+// first) or makes it opaque while the server writes the next. False, with nothing written, when
+// the rows are not in pixel memory, on the memory's first read, or when the server cannot write
+// into it: the caller then reads through its own segment.
+bool ReadIntoPixelMemory(Session& s, int x, int y, int width, int height, uint8_t* dst, int stride)
+{
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    if (static_cast<size_t>(std::abs(stride)) != rowBytes) {
+        return false;
+    }
+    uint8_t* lowest = stride > 0 ? dst : dst - static_cast<size_t>(height - 1) * rowBytes;
+    const auto low = reinterpret_cast<uintptr_t>(lowest);
+    PixelMemories& memories = ThePixelMemories();
+    std::lock_guard lock(memories.mutex);
+    auto it = memories.byStart.upper_bound(low);
+    if (it == memories.byStart.begin()) {
+        return false;
+    }
+    --it;
+    PixelMemory& m = it->second;
+    const size_t offset = low - it->first;
+    if (offset + rowBytes * height > m.size || m.refused) {
+        return false;
+    }
+    if (!m.shared) {
+        // A memory read once (a single screenshot) is never swapped: the swap copies it whole.
+        if (++m.reads < 2) {
+            return false;
+        }
+        if (!ShareMemory(s, reinterpret_cast<uint8_t*>(it->first), m)) {
+            m.refused = true;
+            return false;
+        }
+        m.shared = true;
+    }
+    xcb_connection_t* c = s.connection;
+    const std::vector<Band> bands = Bands(height, rowBytes);
+    // The memory row each band's top row lands in: rows stored upwards put the band at the far end.
+    auto firstRow = [&](const Band& band) { return stride > 0 ? band.row : height - band.row - band.rows; };
+    std::vector<xcb_shm_get_image_cookie_t> cookies;
+    for (const Band& band : bands) {
+        cookies.push_back(xcb_shm_get_image(
+            c, s.root, static_cast<int16_t>(x), static_cast<int16_t>(y + band.row),
+            static_cast<uint16_t>(width), static_cast<uint16_t>(band.rows), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
+            m.seg, static_cast<uint32_t>(offset + static_cast<size_t>(firstRow(band)) * rowBytes)));
+    }
+    xcb_flush(c);
+    bool complete = true;
+    for (size_t i = 0; i < cookies.size(); ++i) {
+        xcb_shm_get_image_reply_t* reply = xcb_shm_get_image_reply(c, cookies[i], nullptr);
+        complete = complete && reply != nullptr;
+        std::free(reply);
+        if (complete) {
+            const Band& band = bands[i];
+            uint8_t* rows = lowest + static_cast<size_t>(firstRow(band)) * rowBytes;
+            if (stride > 0) {
+                MakeOpaque(rows, static_cast<size_t>(band.rows) * width);
+            } else {
+                TurnRows(rows, rowBytes, width, band.rows);
+            }
+        }
+    }
+    return complete;
+}
+
 struct Listeners
 {
     std::mutex mutex;
@@ -526,6 +702,9 @@ bool GrabScreen(int x, int y, int width, int height, uint8_t* dst, int stride)
     const int h = bottom - top;
     uint8_t* target = dst + static_cast<ptrdiff_t>(top - y) * stride + static_cast<size_t>(left - x) * 4;
     xcb_connection_t* c = s->connection;
+    if (s->shm && w == width && h == height && ReadIntoPixelMemory(*s, x, y, w, h, target, stride)) {
+        return true;
+    }
     if (s->shm) {
         ShmBuffer& b = Shm();
         std::lock_guard lock(b.mutex);
@@ -673,6 +852,46 @@ bool GrabScreenInto(SharedPixels* pixels, size_t offset, int x, int y, int width
         }
     }
     return complete || GrabScreen(x, y, width, height, target, stride);
+}
+
+void* NewPixelMemory(size_t bytes)
+{
+    if (bytes == 0) {
+        return nullptr;
+    }
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t size = (bytes + page - 1) / page * page;
+    void* mapping = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping == MAP_FAILED) {
+        return nullptr;
+    }
+    // Large pages where the system offers them: a few faults for a picture instead of one a page.
+    madvise(mapping, size, MADV_HUGEPAGE);
+    PixelMemories& memories = ThePixelMemories();
+    std::lock_guard lock(memories.mutex);
+    memories.byStart[reinterpret_cast<uintptr_t>(mapping)].size = size;
+    return mapping;
+}
+
+void DeletePixelMemory(void* memory)
+{
+    if (!memory) {
+        return;
+    }
+    PixelMemories& memories = ThePixelMemories();
+    std::lock_guard lock(memories.mutex);
+    const auto it = memories.byStart.find(reinterpret_cast<uintptr_t>(memory));
+    if (it == memories.byStart.end()) {
+        return;
+    }
+    if (it->second.shared) {
+        // Every read into the segment has had its reply, so the server writes into it no more.
+        Session& s = TheSession();
+        xcb_shm_detach(s.connection, it->second.seg);
+        xcb_flush(s.connection);
+    }
+    munmap(memory, it->second.size);
+    memories.byStart.erase(it);
 }
 
 bool PointerPosition(int& x, int& y)

@@ -1,8 +1,8 @@
 #pragma once
 
-// The X11 session behind the desktop calls (platform-internal: for the platform's own units, never
-// for the system's code): the process's connection to the display, screen pixels, the cursor
-// picture, synthetic input, key grabs and the desktop's input events.
+// The X11 session behind the desktop calls (platform-internal: for the platform's and the suite's
+// own units, never for the system's code): the process's connection to the display, screen
+// pixels, the cursor picture, synthetic input, key grabs and the desktop's input events.
 //
 // The display is the one DISPLAY names. A session without X11 (no DISPLAY, or a Wayland session,
 // whose X server sees only the programs running through it) has no desktop these calls can read:
@@ -51,6 +51,16 @@ PLATFORM_API size_t SharedPixelsSize(const SharedPixels* pixels);
 // GrabScreen into shared pixels: the rectangle's rows, top row first, width x 4 bytes each with
 // no gap, from offset bytes into the memory on. The bytes are the ones GrabScreen writes.
 PLATFORM_API bool GrabScreenInto(SharedPixels* pixels, size_t offset, int x, int y, int width, int height);
+
+// Pixel memory a screen read may fill in place, for pictures that take the screen's pixels again
+// and again (every frame of a recording) at an address their owner has handed out: zeroed pages
+// of a mapping of their own, bytes rounded up to whole pages, null when the system has no memory.
+// From the second GrabScreen whose rows lie in it, rows width x 4 bytes apart either way, the
+// memory's pages are swapped for shared memory with the same bytes at the same address, and the
+// server writes those reads into it. Without a session it is ordinary memory. Given back with
+// DeletePixelMemory, never with free or munmap, when no read into it is under way.
+PLATFORM_API void* NewPixelMemory(size_t bytes);
+PLATFORM_API void DeletePixelMemory(void* memory);
 
 // The pointer's position on the screen.
 PLATFORM_API bool PointerPosition(int& x, int& y);

@@ -1,20 +1,21 @@
 #include "suite/QivFrameKit3/MediaDataCore.h"
 
+#include "platform/win/WinX11Session.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <utility>
 #include <vector>
 
-#include <sys/mman.h>
-
 namespace Qiv {
 
 namespace {
 
-// From this size on a buffer is a mapping of its own: its pages come zeroed from the system
-// (nothing zeroes them again) and in large pages where the system offers them (a few faults
-// per picture instead of one per small page).
+// From this size on a buffer is a mapping of its own (pixel memory): its pages come zeroed from
+// the system (nothing zeroes them again) and in large pages where the system offers them (a few
+// faults per picture instead of one per small page), and a picture the screen is read into again
+// and again (a recording's) has the reads written into it in place.
 constexpr size_t kLargeBuffer = size_t{4} << 20;
 
 // From this size on a freed buffer is kept for the next one of its size: each new allocation of
@@ -54,7 +55,7 @@ BYTE* TakePooled(size_t bytes)
 void FreeMediaBuffer::operator()(BYTE* p) const
 {
     if (mapped > 0) {
-        munmap(p, mapped);
+        Platform::X11::DeletePixelMemory(p);
     } else if (pooled > 0) {
         BufferPool& pool = Pool();
         std::unique_lock<std::mutex> lock(pool.mutex);
@@ -89,12 +90,8 @@ HRESULT MediaDataCore::Allocate(LONG size, bool zeroed)
     FreeMediaBuffer free;
     BYTE* p = nullptr;
     if (bytes >= kLargeBuffer) {
-        void* mapping = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (mapping != MAP_FAILED) {
-            madvise(mapping, bytes, MADV_HUGEPAGE);
-            p = static_cast<BYTE*>(mapping);
-            free.mapped = bytes;
-        }
+        p = static_cast<BYTE*>(Platform::X11::NewPixelMemory(bytes));
+        free.mapped = p ? bytes : 0;
     } else if (bytes >= kPooledBuffer) {
         p = TakePooled(bytes);
         if (p) {

@@ -20,7 +20,7 @@
 
 namespace Qiv {
 
-// Frees a media buffer: unmaps it when it was mapped (mapped bytes), keeps a picture-sized one
+// Frees a media buffer: gives pixel memory back when it was mapped (mapped bytes), keeps a picture-sized one
 // of pooled bytes for the next buffer of that size, else hands it back.
 struct FreeMediaBuffer
 {

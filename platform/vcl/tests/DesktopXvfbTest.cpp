@@ -27,8 +27,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -496,6 +498,128 @@ TEST(DesktopXvfbChild, ScreenReadsGiveEveryPixelInPlace)
 TEST(DesktopXvfbTest, ScreenReadsGiveEveryPixelInPlace)
 {
     EXPECT_EQ(RunChild("ScreenReadsGiveEveryPixelInPlace"), 0);
+}
+
+namespace {
+
+// Whether the page at address is mapped from a System V shared-memory segment, as /proc tells.
+bool InSharedSegment(const void* address)
+{
+    std::ifstream maps("/proc/self/maps");
+    const auto at = reinterpret_cast<uintptr_t>(address);
+    for (std::string line; std::getline(maps, line);) {
+        uintptr_t start = 0, end = 0;
+        if (std::sscanf(line.c_str(), "%lx-%lx", &start, &end) == 2 && start <= at && at < end) {
+            return line.find("/SYSV") != std::string::npos;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// Rows read into pixel memory again and again, stored downwards and upwards, at an offset, give
+// the screen's pixels on every read: the first (copied), the second (the memory's pages swapped
+// for shared ones) and the later ones (the server's bands turned where they lie). The memory's
+// other bytes come through the swap unchanged, and a large bottom-up DIB section read into
+// through BitBlt takes the same path.
+TEST(DesktopXvfbChild, PixelMemoryReadsGiveEveryPixelEveryTime)
+{
+    SKIP_UNLESS_CHILD();
+    (void)Application;
+    Pattern window;
+    window.show();
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(&window); }));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] {
+        uint32_t corners[2] = {};
+        return Platform::X11::GrabScreen(0, 0, 1, 1, reinterpret_cast<uint8_t*>(&corners[0]), 4) &&
+               Platform::X11::GrabScreen(1023, 767, 1, 1, reinterpret_cast<uint8_t*>(&corners[1]), 4) &&
+               corners[0] == PatternAt(0, 0) && corners[1] == PatternAt(1023, 767);
+    }));
+    struct Case
+    {
+        RECT rect;
+        bool upwards;
+        size_t offsetPixels; // where the rectangle's rows begin in the memory
+        const char* what;
+    };
+    const Case cases[] = {
+        {{0, 0, 1024, 768}, true, 0, "the whole screen stored upwards, several bands"},
+        {{0, 0, 1024, 768}, false, 0, "the whole screen stored downwards"},
+        {{3, 5, 1016, 738}, true, 1013 * 3 + 1, "an odd width and height upwards, at an odd offset"},
+        {{11, 400, 18, 401}, true, 5, "one row upwards"},
+        {{1, 2, 1024, 705}, false, 1023 * 4, "reaching the right edge downwards, after four rows"},
+        {{1000, 700, 1100, 800}, true, 0, "reaching past the screen's corner: the copying path"},
+    };
+    constexpr uint8_t kUntouched = 0x5A;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int x = c.rect.left, y = c.rect.top, w = c.rect.right - x, h = c.rect.bottom - y;
+        const size_t before = c.offsetPixels * 4, rows = static_cast<size_t>(w) * h * 4;
+        const size_t bytes = before + rows + 4096 + 123;
+        auto* memory = static_cast<uint8_t*>(Platform::X11::NewPixelMemory(bytes));
+        ASSERT_NE(memory, nullptr);
+        std::memset(memory, kUntouched, bytes);
+        const int stride = c.upwards ? -w * 4 : w * 4;
+        uint8_t* top = memory + before + (c.upwards ? static_cast<size_t>(h - 1) * w * 4 : 0);
+        for (int read = 1; read <= 3; ++read) {
+            SCOPED_TRACE(testing::Message() << "read " << read);
+            ASSERT_TRUE(Platform::X11::GrabScreen(x, y, w, h, top, stride));
+            int wrong = 0;
+            std::string first;
+            for (int row = 0; row < h; ++row) {
+                const auto* line =
+                    reinterpret_cast<const uint32_t*>(top + static_cast<ptrdiff_t>(row) * stride);
+                for (int col = 0; col < w; ++col) {
+                    const int sx = x + col, sy = y + row;
+                    const uint32_t want = sx < 1024 && sy < 768 ? PatternAt(sx, sy) : 0xFF000000u;
+                    if (line[col] != want && first.empty()) {
+                        first = "first wrong at " + std::to_string(col) + ", " + std::to_string(row);
+                    }
+                    wrong += line[col] != want;
+                }
+            }
+            EXPECT_EQ(wrong, 0) << first;
+            const auto untouched = [&](uint8_t b) { return b == kUntouched; };
+            EXPECT_TRUE(std::all_of(memory, memory + before, untouched));
+            EXPECT_TRUE(std::all_of(memory + before + rows, memory + bytes, untouched));
+        }
+        // The server wrote the later reads in place, unless part of the rectangle is off the screen.
+        EXPECT_EQ(InSharedSegment(memory), x + w <= 1024 && y + h <= 768);
+        Platform::X11::DeletePixelMemory(memory);
+    }
+
+    // A 1024 x 1100 bottom-up DIB section (over 4 MiB) with the screen read into rows 100 to 867
+    // three times: each read gives the screen, and the rows above and below stay black.
+    HDC screen = GetWindowDC(GetDesktopWindow());
+    HDC dc = CreateCompatibleDC(screen);
+    void* bits = nullptr;
+    HBITMAP dib = Dib(1024, 1100, 32, &bits);
+    ASSERT_NE(dib, nullptr);
+    HGDIOBJ old = SelectObject(dc, dib);
+    for (int read = 1; read <= 3; ++read) {
+        SCOPED_TRACE(testing::Message() << "DIB section read " << read);
+        ASSERT_TRUE(BitBlt(dc, 0, 100, 1024, 768, screen, 0, 0, SRCCOPY | CAPTUREBLT));
+        const auto* pixels = static_cast<const uint32_t*>(bits);
+        int wrong = 0;
+        for (int row = 0; row < 1100; ++row) {
+            const uint32_t* line = pixels + static_cast<size_t>(1099 - row) * 1024;
+            for (int col = 0; col < 1024; ++col) {
+                wrong += line[col] != (row >= 100 && row < 868 ? PatternAt(col, row - 100) : 0u);
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+    EXPECT_TRUE(InSharedSegment(bits));
+    SelectObject(dc, old);
+    DeleteObject(dib);
+    DeleteDC(dc);
+    ReleaseDC(GetDesktopWindow(), screen);
+}
+
+TEST(DesktopXvfbTest, PixelMemoryReadsGiveEveryPixelEveryTime)
+{
+    EXPECT_EQ(RunChild("PixelMemoryReadsGiveEveryPixelEveryTime"), 0);
 }
 
 TEST(DesktopXvfbChild, CursorPictureAndPositionAfterOutsideInput)

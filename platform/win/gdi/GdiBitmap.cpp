@@ -1,5 +1,7 @@
 #include "platform/win/gdi/GdiPixels.h"
 
+#include "platform/win/WinX11Session.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -556,11 +558,20 @@ HBITMAP CreateCompatibleBitmap(HDC, int cx, int cy)
 HBITMAP CreateDIBSection(HDC, const BITMAPINFO* pbmi, UINT usage, void** ppvBits, HANDLE hSection,
                          DWORD offset)
 {
-    return Gdi::NewDibSection(pbmi, usage, ppvBits, hSection, offset, true);
+    return Gdi::NewDibSection(pbmi, usage, ppvBits, hSection, offset, true, true);
+}
+
+void Gdi::FreeDibMemory::operator()(uchar* p) const
+{
+    if (pixelMemory) {
+        Platform::X11::DeletePixelMemory(p);
+    } else {
+        delete[] p;
+    }
 }
 
 HBITMAP Gdi::NewDibSection(const BITMAPINFO* pbmi, UINT usage, void** ppvBits, HANDLE hSection, DWORD offset,
-                           bool cleared)
+                           bool cleared, bool screenTarget)
 {
     if (ppvBits) {
         *ppvBits = nullptr;
@@ -593,7 +604,14 @@ HBITMAP Gdi::NewDibSection(const BITMAPINFO* pbmi, UINT usage, void** ppvBits, H
     b->bottomUp = h.biHeight > 0;
     const int stride = Stride(width, bpp);
     const size_t bytes = static_cast<size_t>(stride) * height;
-    b->memory.reset(cleared ? new (std::nothrow) uchar[bytes]() : new (std::nothrow) uchar[bytes]);
+    // Pixel memory comes zeroed; below this size new[] is as quick and shares pages.
+    constexpr size_t kPixelMemoryBytes = size_t{4} << 20;
+    if (screenTarget && bpp == 32 && bytes >= kPixelMemoryBytes) {
+        b->memory = std::unique_ptr<uchar[], FreeDibMemory>(
+            static_cast<uchar*>(Platform::X11::NewPixelMemory(bytes)), FreeDibMemory{true});
+    } else {
+        b->memory.reset(cleared ? new (std::nothrow) uchar[bytes]() : new (std::nothrow) uchar[bytes]);
+    }
     if (!b->memory) {
         delete b;
         return nullptr;

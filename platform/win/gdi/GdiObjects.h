@@ -57,6 +57,13 @@ struct Font : HGDIOBJ__
     QFont font;
 };
 
+// Gives a DIB section's pixel memory back the way it was taken.
+struct FreeDibMemory
+{
+    bool pixelMemory = false;
+    void operator()(uchar* p) const;
+};
+
 struct Bitmap : HGDIOBJ__
 {
     Bitmap() : HGDIOBJ__(OBJ_BITMAP) {}
@@ -83,9 +90,11 @@ struct Bitmap : HGDIOBJ__
     int bpp = 32;  // bits per pixel reported to callers
     bool bottomUp = false;
     bool dibSection = false;
-    LONG dibHeight = 0;              // height as given to CreateDIBSection (sign = row order)
-    std::unique_ptr<uchar[]> memory; // pixel memory of a DIB section (the image wraps it)
-    uchar* outsideMemory = nullptr;  // or the caller's memory it wraps (CreateDIBSectionOver)
+    LONG dibHeight = 0; // height as given to CreateDIBSection (sign = row order)
+    // Pixel memory of a DIB section (the image wraps it): new[]'s, or, for a large 32-bit one made
+    // by CreateDIBSection, memory screen reads fill in place from the second on.
+    std::unique_ptr<uchar[], FreeDibMemory> memory;
+    uchar* outsideMemory = nullptr; // or the caller's memory it wraps (CreateDIBSectionOver)
     HDC selectedInto = nullptr;
     // A bitmap read from the screen more than once keeps its pixels in memory shared with the X
     // server (the image wraps it while it is the image's own), so the reads land there directly.
@@ -158,9 +167,11 @@ Brush* StockBrush(int index);
 Font* StockFont(int index);
 Bitmap* NewDefaultBitmap();
 // CreateDIBSection; with cleared false the pixel memory is left as it comes, for a caller that
-// writes every pixel at once (a copy of a whole bitmap).
+// writes every pixel at once (a copy of a whole bitmap). With screenTarget, a large 32-bit one's
+// memory is pixel memory, which screen reads fill in place: for the bitmaps callers make to read
+// the screen into, not for copies made in passing.
 HBITMAP NewDibSection(const BITMAPINFO* pbmi, UINT usage, void** ppvBits, HANDLE hSection, DWORD offset,
-                      bool cleared);
+                      bool cleared, bool screenTarget = false);
 
 } // namespace Gdi
 
