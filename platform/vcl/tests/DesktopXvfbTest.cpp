@@ -414,6 +414,20 @@ private:
     QImage picture_;
 };
 
+// Shows the pattern and waits until the screen's corners read as the pattern's.
+bool Shown(Pattern& window)
+{
+    window.show();
+    return TestSupport::PumpUntil([&] { return TestSupport::Exposed(&window); }) &&
+           TestSupport::PumpUntil([&] {
+               uint32_t corners[2] = {};
+               return Platform::X11::GrabScreen(0, 0, 1, 1, reinterpret_cast<uint8_t*>(&corners[0]), 4) &&
+                      Platform::X11::GrabScreen(1023, 767, 1, 1, reinterpret_cast<uint8_t*>(&corners[1]),
+                                                4) &&
+                      corners[0] == PatternAt(0, 0) && corners[1] == PatternAt(1023, 767);
+           });
+}
+
 } // namespace
 
 // Whole-screen and odd rectangles, read bottom-up into a DIB section, top-down into memory and
@@ -423,14 +437,7 @@ TEST(DesktopXvfbChild, ScreenReadsGiveEveryPixelInPlace)
     SKIP_UNLESS_CHILD();
     (void)Application;
     Pattern window;
-    window.show();
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(&window); }));
-    ASSERT_TRUE(TestSupport::PumpUntil([&] {
-        uint32_t corners[2] = {};
-        return Platform::X11::GrabScreen(0, 0, 1, 1, reinterpret_cast<uint8_t*>(&corners[0]), 4) &&
-               Platform::X11::GrabScreen(1023, 767, 1, 1, reinterpret_cast<uint8_t*>(&corners[1]), 4) &&
-               corners[0] == PatternAt(0, 0) && corners[1] == PatternAt(1023, 767);
-    }));
+    ASSERT_TRUE(Shown(window));
     HDC screen = GetWindowDC(GetDesktopWindow());
     HDC memory = CreateCompatibleDC(screen);
     Platform::X11::SharedPixels* shared = Platform::X11::NewSharedPixels(1024 * 768 * 4);
@@ -528,14 +535,7 @@ TEST(DesktopXvfbChild, PixelMemoryReadsGiveEveryPixelEveryTime)
     SKIP_UNLESS_CHILD();
     (void)Application;
     Pattern window;
-    window.show();
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return TestSupport::Exposed(&window); }));
-    ASSERT_TRUE(TestSupport::PumpUntil([&] {
-        uint32_t corners[2] = {};
-        return Platform::X11::GrabScreen(0, 0, 1, 1, reinterpret_cast<uint8_t*>(&corners[0]), 4) &&
-               Platform::X11::GrabScreen(1023, 767, 1, 1, reinterpret_cast<uint8_t*>(&corners[1]), 4) &&
-               corners[0] == PatternAt(0, 0) && corners[1] == PatternAt(1023, 767);
-    }));
+    ASSERT_TRUE(Shown(window));
     struct Case
     {
         RECT rect;
