@@ -314,6 +314,21 @@ BOOL AtomicFile::Write(const void* data, size_t size)
     return TRUE;
 }
 
+BOOL AtomicFile::SyncWritten()
+{
+    if (fd_ < 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (!durable_ || inPlace_) {
+        return TRUE;
+    }
+    if (stream_ && !FlushStream(stream_)) {
+        return Fail(errno ? errno : EIO);
+    }
+    return ::fdatasync(fd_) == 0 ? TRUE : Fail(errno);
+}
+
 BOOL AtomicFile::Commit(int* keptDescriptor)
 {
     return Place(Placement::Replace, keptDescriptor);

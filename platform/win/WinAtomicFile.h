@@ -81,6 +81,11 @@ public:
     const std::string& TargetPath() const { return target_; }
     // Appends bytes at the descriptor's position (through the stream when one was made).
     BOOL Write(const void* data, size_t size);
+    // Puts what is written so far on disc (its data, and what reading it back needs), while more
+    // may follow: the commit's own sync then has only the rest to write. A failure fails the file
+    // as a failed write does, since the error a sync reports is not reported again to the next.
+    // Does nothing for a file that is not durable or is written in place.
+    BOOL SyncWritten();
     // The mode the file gets at the commit in place of the one chosen at Open (a copy takes
     // its source's mode).
     void SetFinalMode(unsigned mode) { mode_ = mode & 07777; }

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -109,6 +110,52 @@ TEST_F(AtomicFileTest, RewritingAFileTwiceKeepsItsModeAndLeavesNoScratch)
         EXPECT_EQ(ModeOf(target), 0604u);
         EXPECT_EQ(Names(), std::vector<std::string>{"movie.swf"});
     }
+}
+
+// Syncing what is written so far, midway, keeps every byte: through the descriptor and through
+// the stream, whose buffered bytes must reach the scratch file first. The target stays the old
+// file until the commit, which then replaces it whole. Without an open file it fails; a file
+// that is not durable or a device written in place has nothing to sync.
+TEST_F(AtomicFileTest, SyncingWhatIsWrittenMidwayKeepsEveryByte)
+{
+    for (const bool stream : {false, true}) {
+        SCOPED_TRACE(stream ? "stream" : "descriptor");
+        const std::string target = Path(stream ? "project.ctp" : "menu.xml");
+        ASSERT_TRUE(AtomicFile::WriteWhole(target, "old"));
+        AtomicFile file;
+        ASSERT_TRUE(file.Open(target));
+        auto write = [&](const char* text) {
+            if (stream) {
+                ASSERT_GE(std::fputs(text, file.Stream()), 0);
+            } else {
+                ASSERT_TRUE(file.Write(text, std::strlen(text)));
+            }
+        };
+        write("<TimeLine>1234");
+        ASSERT_TRUE(file.SyncWritten());
+        EXPECT_EQ(Read(file.ScratchPath()), "<TimeLine>1234");
+        EXPECT_EQ(Read(target), "old");
+        write("5678</TimeLine>");
+        ASSERT_TRUE(file.Commit());
+        EXPECT_EQ(Read(target), "<TimeLine>12345678</TimeLine>");
+        EXPECT_EQ(Names().size(), stream ? 2u : 1u);
+    }
+
+    AtomicFile unopened;
+    SetLastError(0);
+    EXPECT_FALSE(unopened.SyncWritten());
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    AtomicFile passing;
+    passing.SetDurable(false);
+    ASSERT_TRUE(passing.Open(Path("preview.avi")));
+    ASSERT_TRUE(passing.Write("x", 1));
+    EXPECT_TRUE(passing.SyncWritten());
+    ASSERT_TRUE(passing.Commit());
+    AtomicFile device;
+    ASSERT_TRUE(device.Open("/dev/null"));
+    ASSERT_TRUE(device.Write("x", 1));
+    EXPECT_TRUE(device.SyncWritten());
+    EXPECT_TRUE(device.Commit());
 }
 
 // The files of this process's open descriptors that no name refers to any more.
