@@ -295,6 +295,15 @@ bool MarkupFile::Write(std::string_view piece)
     return !file_->failed;
 }
 
+bool MarkupFile::SyncWritten()
+{
+    if (!file_ || file_->failed) {
+        return false;
+    }
+    file_->failed = file_->file.SyncWritten() == FALSE;
+    return !file_->failed;
+}
+
 HRESULT MarkupFile::Failure() const
 {
     return file_ ? ErrnoResult(file_->file.HostError()) : E_UNEXPECTED;

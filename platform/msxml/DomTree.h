@@ -173,6 +173,9 @@ public:
     HRESULT Open(const std::u16string& location);
     // False once writing failed.
     bool Write(std::string_view piece);
+    // Puts what is written so far on disc, so that Commit has only the rest to sync; false, as a
+    // failed write, when that fails.
+    bool SyncWritten();
     // Replaces the target; the error of the first failed write or of the replacing.
     HRESULT Commit();
     // The error of the failed write (E_FAIL when none failed), for a file not to be committed.

@@ -1285,14 +1285,17 @@ HRESULT MarkupTree::StagedSave::Begin(const MarkupTree& tree, std::u16string_vie
             }
             last_ = root_->lastChild;
         }
-        written = written && file_->Write(piece);
+        // What is written is put on disc now, so that Finish, which its caller waits for, has
+        // only the rest to sync.
+        written = written && file_->Write(piece) && file_->SyncWritten();
         Kept::GiveBack(piece);
         return written ? S_OK : file_->Failure();
     });
     return began_;
 }
 
-HRESULT MarkupTree::StagedSave::Finish(const MarkupTree& tree)
+HRESULT MarkupTree::StagedSave::Finish(const MarkupTree& tree, const MarkupTree* last,
+                                       const Element* lastChild)
 {
     if (FAILED(began_) || !file_) {
         return began_;
@@ -1309,12 +1312,19 @@ HRESULT MarkupTree::StagedSave::Finish(const MarkupTree& tree)
             out.clear();
         };
         if (root_) {
-            for (const Element* child = last_ ? last_->next : root_->firstChild; child; child = child->next) {
+            auto open = [&] {
                 if (!opened_) {
                     piece.push_back('>');
                     opened_ = true;
                 }
+            };
+            for (const Element* child = last_ ? last_->next : root_->firstChild; child; child = child->next) {
+                open();
                 tree.Write(child, piece, flush);
+            }
+            if (last && lastChild) {
+                open();
+                last->Write(lastChild, piece, flush);
             }
             if (opened_) {
                 piece.append("</");

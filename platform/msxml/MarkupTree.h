@@ -149,11 +149,14 @@ public:
     // E_INVALIDARG for an empty or other location, and the DOM's errors for a failed write.
     HRESULT Save(std::u16string_view location) const;
     // The same save in two stages, for a document whose first part is finished well before its
-    // end: Begin opens the file beside the target and writes the declaration, the document
-    // element's start and its present children; Finish writes the children appended since and
-    // the end, and replaces the target with the bytes Save would have written then. Between the
-    // two the children written and the document element's attributes must not change. Destroyed
-    // unfinished, the save leaves the target as it was. One thread at a time, as the tree.
+    // end: Begin opens the file beside the target, writes the declaration, the document element's
+    // start and its present children, and puts them on disc; Finish writes the children appended
+    // since (and, when given, an element of another tree as the last child: a part built on
+    // another thread meanwhile) and the end, and replaces the target with the bytes Save would
+    // have written then, the other tree's element appended.
+    // Between the two the children written and the document element's attributes must not
+    // change. Destroyed unfinished, the save leaves the target as it was. One thread at a time, as
+    // the tree.
     class MSXML_API StagedSave
     {
     public:
@@ -164,7 +167,8 @@ public:
         // The error of opening (then Finish answers it again).
         HRESULT Begin(const MarkupTree& tree, std::u16string_view location);
         // E_UNEXPECTED without a Begin, or when the document element is another than at Begin.
-        HRESULT Finish(const MarkupTree& tree);
+        HRESULT Finish(const MarkupTree& tree, const MarkupTree* last = nullptr,
+                       const Element* lastChild = nullptr);
 
     private:
         std::unique_ptr<MarkupFile> file_;

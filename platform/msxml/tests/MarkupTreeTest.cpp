@@ -397,8 +397,9 @@ TEST_F(MarkupTreeTest, FragmentsAndFailedSaves)
 
 // A save in two stages writes the bytes of a save at its end, wherever the document element's
 // children stood at its beginning (none, some, all of them; with a large first part and a
-// fragment), and replaces the target only at its end: a stage given up, or failing to open,
-// leaves the old file and no scratch file.
+// fragment), and with a last child from another tree as if it had been appended; it replaces the
+// target only at its end: a stage given up, or failing to open, leaves the old file and no
+// scratch file.
 TEST_F(MarkupTreeTest, StagedSavesWriteWhatASaveAtTheirEndWrites)
 {
     struct Case
@@ -406,11 +407,11 @@ TEST_F(MarkupTreeTest, StagedSavesWriteWhatASaveAtTheirEndWrites)
         const char* name;
         int before; // children of the document element at Begin
         int after;  // children appended between Begin and Finish
-    } cases[] = {{"none-then-none", 0, 0},
-                 {"none-then-two", 0, 2},
-                 {"three-then-none", 3, 0},
-                 {"one-then-one", 1, 1},
-                 {"many-then-four", 3000, 4}};
+        bool other; // a last child from another tree
+    } cases[] = {{"none-then-none", 0, 0, false},       {"none-then-two", 0, 2, false},
+                 {"three-then-none", 3, 0, false},      {"one-then-one", 1, 1, false},
+                 {"many-then-four", 3000, 4, false},    {"none-then-other", 0, 0, true},
+                 {"two-then-one-and-other", 2, 1, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = folder.File(std::string(c.name) + ".xml");
@@ -439,7 +440,20 @@ TEST_F(MarkupTreeTest, StagedSavesWriteWhatASaveAtTheirEndWrites)
         for (int i = 0; i < c.after; ++i) {
             append(c.before + i);
         }
-        ASSERT_EQ(save.Finish(tree), S_OK);
+        // The other tree's element, and the same appended to the tree once the save is over.
+        auto appendLast = [](MsXml::MarkupTree& to, MsXml::MarkupTree::Element* parent) {
+            MsXml::MarkupTree::Element* last =
+                parent ? to.AppendElement(parent, u"Project") : to.AppendRoot(u"Project");
+            EXPECT_EQ(to.SetAttributeText(last, u"guid", u"{4-3-2-1}"), S_OK);
+            EXPECT_EQ(to.SetAttributeText(to.AppendElement(last, u"Info"), u"duration", u"5.5"), S_OK);
+            return last;
+        };
+        MsXml::MarkupTree other;
+        MsXml::MarkupTree::Element* last = c.other ? appendLast(other, nullptr) : nullptr;
+        ASSERT_EQ(save.Finish(tree, c.other ? &other : nullptr, last), S_OK);
+        if (c.other) {
+            appendLast(tree, root);
+        }
         EXPECT_EQ(FileBytes(path), tree.Text());
         EXPECT_EQ(save.Finish(tree), E_UNEXPECTED);
     }
