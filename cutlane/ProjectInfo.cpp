@@ -1097,8 +1097,8 @@ public:
         }
     }
 
-    // Waits for the part; true when it was written and the tree can take the rest of the file
-    // (no copied fragment). An exception of the writing comes out here, once.
+    // Waits for the part; true when it was written as a tree without a copied fragment, so that
+    // the file can be finished from it. An exception of the writing comes out here, once.
     bool Wait()
     {
         if (done_.valid()) {
@@ -1107,10 +1107,12 @@ public:
         return written_;
     }
 
-    MsXml::MarkupTree& Tree() { return *tree_; }
-    MsXml::MarkupTree::Element* Root() const { return root_; }
-    // Writes the rest of the tree and replaces the file; after Wait answered true.
-    HRESULT Finish() { return file_ ? file_->Finish(*tree_) : E_UNEXPECTED; }
+    // Writes the rest of the tree, then the element of the other tree as the document element's
+    // last child, and replaces the file; after Wait answered true.
+    HRESULT Finish(const MsXml::MarkupTree& other, const MsXml::MarkupTree::Element* last)
+    {
+        return file_ ? file_->Finish(*tree_, &other, last) : E_UNEXPECTED;
+    }
     // Gives the file up: the file is left as it was.
     void Abandon()
     {
@@ -1213,27 +1215,31 @@ bool ProjectInfo::SaveAsMarkup(TimeLine* timeline, TimeLineFrames* frames, Timel
             }
         }
     }
+    // "Project" is built in a tree of its own while the save thread writes the timeline's part,
+    // and written after that part as the document element's last child. Should the timeline's
+    // part turn out not to fit the tree, the DOM writes the whole file, "Project" again.
+    MsXml::MarkupTree tree;
+    TreeElement::Texts texts;
+    TreeElement project(&tree, tree.AppendRoot(u"Project"), &texts);
+    bool built =
+        project.IsValid() && WriteThumbnails(timeline, frames, project) && WriteInfo(timeline, project);
+    if (built) {
+        XMLNodeWrapper menu = videoMenu_->GetNode();
+        // The clean-up of the whole document: the timeline's part was cleaned where it was
+        // written, and "Project" keeps its "Info", which has attributes, so the document element
+        // and "Project" stay and only what is below "Project" is left to clean. The disc-menu and
+        // media-library parts follow it as the clean-up leaves them.
+        MsXml::MarkupTree::Element* projectElement = project.Node();
+        tree.RemoveEmptyChildren(projectElement);
+        built = menu.IsValid() && TreeElement::SetTexts(tree, texts) &&
+                AppendCleanCopy(tree, projectElement, menu) &&
+                AppendCleanCopy(tree, projectElement, GetMediaLibrary());
+    }
     if (!part.Wait()) {
         return false;
     }
     handled = true;
-    MsXml::MarkupTree& tree = part.Tree();
-    MsXml::MarkupTree::Element* root = part.Root();
-    TreeElement::Texts texts;
-    TreeElement project(&tree, tree.AppendElement(root, u"Project"), &texts);
-    if (!project.IsValid() || !WriteThumbnails(timeline, frames, project) || !WriteInfo(timeline, project)) {
-        return false;
-    }
-    XMLNodeWrapper menu = videoMenu_->GetNode();
-    // The clean-up of the whole document: the timeline's part was cleaned where it was written,
-    // and "Project" keeps its "Info", which has attributes, so the document element and
-    // "Project" stay and only what is below "Project" is left to clean. The disc-menu and
-    // media-library parts follow it as the clean-up leaves them.
-    MsXml::MarkupTree::Element* projectElement = project.Node();
-    tree.RemoveEmptyChildren(projectElement);
-    return menu.IsValid() && TreeElement::SetTexts(tree, texts) &&
-           AppendCleanCopy(tree, projectElement, menu) &&
-           AppendCleanCopy(tree, projectElement, GetMediaLibrary()) && SUCCEEDED(part.Finish());
+    return built && SUCCEEDED(part.Finish(tree, project.Node()));
 }
 
 template <class Element>
