@@ -8,11 +8,17 @@
 // BM_SaveAndOpenProject names clip files that do not exist, so the project picture has no frame to
 // show; BM_SaveAndOpenProjectOfMediaFiles names ten small clips made with ffmpeg at its start, each
 // used by 100 clips in a row, so the project picture renders a real frame as in a user's project.
+//
+// Before its first save, the timeline is shown in the preview once, as the program shows every
+// timeline it opens or builds before the user can save it (ShowInPreview). Each libxml2 save's file
+// is put on disc untimed after it (PutOnDisc), so that the next durable save of ours does not wait
+// for it.
 
 #include "cutlane/ProjectInfo.h"
 #include "cutlane/bench/BenchPictures.h"
 
 #include "editor/TimeLineFrames.h"
+#include "editor/XMLSourcePlayer.h"
 #include "foundation/MediaFrameHelpers.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
@@ -31,8 +37,10 @@
 #include "timeline/model/VideoSource.h"
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -78,6 +86,18 @@ void SettleHeap()
     std::free(large);
 }
 
+// Writes out, untimed, the data of the file libxml2 has just written again. ext4 writes out the
+// data of a file rewritten from its start at the next commit of its journal, which is the next
+// durable save's fsync: the save timed next would otherwise wait for libxml2's file too.
+void PutOnDisc(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fdatasync(fd);
+        ::close(fd);
+    }
+}
+
 // The picture of that index as the thumbnail a clip carries.
 Com::ComPtr<IUnknown> Picture(int index)
 {
@@ -109,6 +129,27 @@ const std::vector<std::u16string>& MediaFiles()
         return made;
     }();
     return files;
+}
+
+// What the program does with a timeline before the user can save it: its preview shows the picture
+// at the editor's cursor, from the timeline's description in an XML video source of its own. The
+// description asks the files cache for every clip's file, and the source loads its components.
+// False when the source could not be made.
+bool ShowInPreview(TimeLine& timeline)
+{
+    Com::Bstr text;
+    if (FAILED(timeline.ExportXml(text.Out(), nullptr)) || !text) {
+        return false;
+    }
+    Com::ComPtr<IQivXMLVideoSource> source;
+    if (FAILED(PX3::XMLSourcePlayer::CreateSource(UnicodeString(text.View()), source.Put())) ||
+        FAILED(source->SetPosition(0))) {
+        return false;
+    }
+    // Clips whose files are missing give no picture; the source was still made and read.
+    Com::ComPtr<IUnknown> frame;
+    source->GetNextVideoFrame(frame.Put());
+    return true;
 }
 
 // Saves and opens the project of kClips clips whose file names come from clipFile(index).
@@ -143,6 +184,10 @@ void SaveAndOpen(benchmark::State& state, bool pictures, const std::function<std
             state.SkipWithError("no picture could be made (are the media components built?)");
             return;
         }
+    }
+    if (!ShowInPreview(timeline)) {
+        state.SkipWithError("the timeline's preview source could not be made");
+        return;
     }
     const std::string path = Folder() + "/project-bench.ctp";
     const std::string rawPath = Folder() + "/project-bench-raw.ctp";
@@ -190,6 +235,7 @@ void SaveAndOpen(benchmark::State& state, bool pictures, const std::function<std
         rawSave += Seconds(start);
         rawSaveCpu += CpuSeconds() - cpu;
         xmlFreeDoc(document);
+        PutOnDisc(rawPath);
     }
     KE::ProjectInfo::ForgetPictures(&timeline, &frames);
     const double n = static_cast<double>(state.iterations());
