@@ -1143,12 +1143,13 @@ bool ProjectInfo::SaveTo(TimeLine* timeline, TimeLineFrames* frames, const Unico
     }
     encoding_.clear();
     madePicture_ = {};
-    // The clip pictures the last save or load did not code are coded on a few threads, and the
-    // file's timeline part is written on the save thread, while this thread takes the project
-    // picture; all of them only read the model, which nothing changes during the save.
-    const std::unique_ptr<PictureCoding> coding = StartCodingPictures(timeline, frames);
+    // The file's timeline part is written on the save thread, and the clip pictures the last save
+    // or load did not code are coded on a few threads, while this thread takes the project
+    // picture; all of them only read the model, which nothing changes during the save. The
+    // timeline part, the longest, is started first.
     TimelinePart part;
     part.Start(timeline, path);
+    const std::unique_ptr<PictureCoding> coding = StartCodingPictures(timeline, frames);
     MakeProjectPicture(timeline);
     FinishCodingPictures(coding.get());
     // The whole file is built in memory and written once: the file on disc is replaced only
