@@ -82,6 +82,14 @@ Platform::KeptThread* SaveThread()
         Platform::KeptThread::Start([] { CoInitializeEx(nullptr, COINIT_MULTITHREADED); });
     return thread;
 }
+// The save thread's helper, which writes the second half of each long line of clips. Null when
+// no thread can be started.
+Platform::KeptThread* SaveHelperThread()
+{
+    static Platform::KeptThread* const thread =
+        Platform::KeptThread::Start([] { CoInitializeEx(nullptr, COINIT_MULTITHREADED); });
+    return thread;
+}
 // Pictures are coded and decoded on at most this many threads, each given at least this many.
 constexpr size_t kMostWorkers = 8;
 constexpr size_t kItemsPerWorker = 16;
@@ -1082,8 +1090,9 @@ public:
         auto write = [this, timeline, path] {
             tree_ = std::make_unique<MsXml::MarkupTree>();
             root_ = tree_->AppendRoot(u"TimeLine");
-            written_ =
-                root_ && timeline->WriteVersion(ElementWriter(tree_.get(), root_)) && !tree_->HasFragments();
+            written_ = root_ &&
+                       timeline->WriteVersion(ElementWriter(tree_.get(), root_, SaveHelperThread())) &&
+                       !tree_->HasFragments();
             if (written_) {
                 tree_->RemoveEmptyChildren(root_);
                 file_ = std::make_unique<MsXml::MarkupTree::StagedSave>();

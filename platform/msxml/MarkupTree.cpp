@@ -611,6 +611,18 @@ MarkupTree::Element* MarkupTree::AppendCopy(Element* parent, const MarkupTree& f
     return copy;
 }
 
+bool MarkupTree::AppendCopiesOfChildren(Element* parent, const MarkupTree& from, const Element* of)
+{
+    if (!parent || !of || parent->name == kNoName || &from == this) {
+        return false;
+    }
+    copyNames_.clear();
+    for (const Element* child = of->firstChild; child; child = child->next) {
+        Link(parent, CopyOf(from, child));
+    }
+    return true;
+}
+
 void MarkupTree::RemoveChildren(Element* element)
 {
     if (!element) {

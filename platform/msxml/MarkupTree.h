@@ -83,6 +83,11 @@ public:
     // the same names, attributes and fragments. Null for a null element or parent, or a parent
     // that is a fragment.
     Element* AppendCopy(Element* parent, const MarkupTree& from, const Element* element);
+    // Deep copies of every child of `of` (an element of another tree), appended in order as the
+    // last children of parent, each name looked up here once for them all. False, with nothing
+    // appended, for a null element or parent, a parent that is a fragment, or a tree copied into
+    // itself.
+    bool AppendCopiesOfChildren(Element* parent, const MarkupTree& from, const Element* of);
     // Unlinks every child of the element.
     void RemoveChildren(Element* element);
 

@@ -709,12 +709,9 @@ bool BaseLine::WriteXML(ElementWriter node)
     node.SetAttributeValue(u"locked", locked_ ? 1 : 0);
     ElementWriter list = node.AppendNode(u"Objects");
     if (list.IsValid()) {
-        for (BaseLineObject* o : objects_) {
-            ElementWriter child = list.AppendNode(u"Object");
-            if (child.IsValid()) {
-                o->WriteXML(child);
-            }
-        }
+        // The objects only read the model as they write themselves.
+        list.AppendEach(u"Object", objects_.size(),
+                        [this](size_t i, ElementWriter& child) { objects_[i]->WriteXML(child); });
     }
     return true;
 }

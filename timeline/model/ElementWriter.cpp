@@ -3,8 +3,11 @@
 #include "foundation/xml/XMLDocumentWrapper.h"
 
 #include "platform/com/ComBstr.h"
+#include "platform/win/WinKeptThread.h"
 
 #include <charconv>
+#include <future>
+#include <memory>
 #include <string_view>
 #include <system_error>
 
@@ -17,10 +20,15 @@ std::u16string_view View(const WCHAR* text)
     return text ? std::u16string_view(text) : std::u16string_view();
 }
 
+// A list at least this long is written half on the helper: below it, the hand-over and the copy
+// cost more than the half saves.
+constexpr size_t kHalvedListItems = 64;
+
 } // namespace
 
-ElementWriter::ElementWriter(MsXml::MarkupTree* tree, MsXml::MarkupTree::Element* element)
-    : tree_(tree), element_(tree ? element : nullptr)
+ElementWriter::ElementWriter(MsXml::MarkupTree* tree, MsXml::MarkupTree::Element* element,
+                             Platform::KeptThread* helper)
+    : tree_(tree), element_(tree ? element : nullptr), helper_(tree ? helper : nullptr)
 {
 }
 
@@ -29,7 +37,61 @@ ElementWriter ElementWriter::AppendNode(const WCHAR* name)
     if (!tree_) {
         return ElementWriter(node_.AppendNode(name));
     }
-    return ElementWriter(tree_, tree_->AppendElement(element_, name));
+    return ElementWriter(tree_, tree_->AppendElement(element_, name), helper_);
+}
+
+void ElementWriter::AppendEach(const WCHAR* name, size_t count,
+                               const std::function<void(size_t, ElementWriter&)>& write)
+{
+    if (!tree_ || !helper_ || !element_ || count < kHalvedListItems) {
+        for (size_t i = 0; i < count; ++i) {
+            ElementWriter child = AppendNode(name);
+            if (child.IsValid()) {
+                write(i, child);
+            }
+        }
+        return;
+    }
+    // The second half goes into a tree made and freed on the helper, whose next tree takes its
+    // blocks again.
+    const size_t half = count / 2;
+    MsXml::MarkupTree* second = nullptr;
+    MsXml::MarkupTree::Element* holder = nullptr;
+    std::future<void> secondDone = helper_->Run([&] {
+        auto made = std::make_unique<MsXml::MarkupTree>();
+        holder = made->AppendRoot(u"Items");
+        second = made.release();
+        for (size_t i = half; i < count; ++i) {
+            ElementWriter child(second, second->AppendElement(holder, name));
+            if (child.IsValid()) {
+                write(i, child);
+            }
+        }
+    });
+    // The helper's work refers to this frame: it is waited for however this half ends.
+    struct Join
+    {
+        std::future<void>& done;
+        Platform::KeptThread* helper;
+        MsXml::MarkupTree*& tree;
+        ~Join()
+        {
+            if (done.valid()) {
+                done.wait();
+            }
+            if (tree) {
+                helper->Post([t = tree] { delete t; });
+            }
+        }
+    } join{secondDone, helper_, second};
+    for (size_t i = 0; i < half; ++i) {
+        ElementWriter child(tree_, tree_->AppendElement(element_, name));
+        if (child.IsValid()) {
+            write(i, child);
+        }
+    }
+    secondDone.get();
+    tree_->AppendCopiesOfChildren(element_, *second, holder);
 }
 
 ElementWriter ElementWriter::AppendNode(const XML::XMLNodeWrapper& node)

@@ -9,12 +9,19 @@
 #include "timeline/model/SourceLineObject.h"
 #include "timeline/model/VideoSource.h"
 
-#include "platform/com/ComBstr.h"
-#include "platform/testing/ScratchFolder.h"
+#include "timeline/model/ElementWriter.h"
 
+#include "platform/com/ComBstr.h"
+#include "platform/msxml/MarkupTree.h"
+#include "platform/testing/ScratchFolder.h"
+#include "platform/win/WinKeptThread.h"
+
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -149,6 +156,77 @@ TEST_F(SaveBytesTest, NumbersAreWrittenAsTheDomWritesThem)
         add(v);
     }
     ExpectSavedAsTheDomSaves(project);
+}
+
+Platform::KeptThread* Helper()
+{
+    static Platform::KeptThread* const helper = Platform::KeptThread::Start();
+    return helper;
+}
+
+// A line of clips written half on a helper thread (one short of the length that is halved, that
+// length, one more, and a long odd one) holds the bytes the DOM writes for it, escaped names and
+// effects included.
+TEST_F(SaveBytesTest, LongLinesWrittenHalfOnAHelperSaveAsTheDomSavesThem)
+{
+    ASSERT_NE(Helper(), nullptr);
+    for (const int count : {63, 64, 65, 301}) {
+        SCOPED_TRACE(count);
+        TimeLine project;
+        for (int i = 0; i < count; ++i) {
+            const std::u16string name =
+                u"/media/clip " + Platform::Utf8ToUtf16(std::to_string(i + 1)) + u" <&\"\u00e9>.mp4";
+            auto* clip = new SourceLineObject(
+                VideoSource::FromValues(UnicodeString(name), 1000.0 + i, 3000.0 + 2 * i), true);
+            clip->Shift(2000.5 * i, true);
+            project.GetSourceLine()->AddObject(clip);
+            if (i % 7 == 3) {
+                ASSERT_TRUE(
+                    clip->GetVideoEffects().Add()->SetProperty(u"text", Com::Variant::FromText(name)));
+            }
+        }
+        const std::string expected = SavedThroughDom(project);
+        MsXml::MarkupTree tree;
+        ASSERT_TRUE(project.WriteVersion(ElementWriter(&tree, tree.AppendRoot(u"TimeLine"), Helper())));
+        EXPECT_EQ(tree.Text(), expected);
+    }
+}
+
+// A long list's elements come out in order, with the second half written on the helper; a list
+// one short of the halved length, and any list of a writer without a helper, is written whole on
+// the calling thread.
+TEST(ElementWriterTest, LongListsAreWrittenHalfOnTheHelper)
+{
+    ASSERT_NE(Helper(), nullptr);
+    struct Case
+    {
+        size_t count;
+        bool helper;
+        size_t onHelper;
+    } cases[] = {{63, true, 0}, {64, true, 32}, {65, true, 33}, {200, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        std::vector<std::thread::id> writers(c.count);
+        auto write = [&](MsXml::MarkupTree& tree, Platform::KeptThread* helper) {
+            ElementWriter(&tree, tree.AppendRoot(u"Objects"), helper)
+                .AppendEach(u"Object", c.count, [&](size_t i, ElementWriter& element) {
+                    writers[i] = std::this_thread::get_id();
+                    element.SetAttributeValue(u"index", static_cast<int>(i + 1));
+                    element.AppendNode(u"Source").SetAttributeValue(u"name", i % 2 ? u"odd" : u"even");
+                });
+        };
+        MsXml::MarkupTree alone;
+        write(alone, nullptr);
+        MsXml::MarkupTree halved;
+        write(halved, c.helper ? Helper() : nullptr);
+        EXPECT_EQ(halved.Text(), alone.Text());
+        const auto here = std::this_thread::get_id();
+        EXPECT_EQ(static_cast<size_t>(std::count_if(writers.begin(), writers.end(),
+                                                    [&](std::thread::id id) { return id != here; })),
+                  c.onHelper);
+        EXPECT_TRUE(std::all_of(writers.end() - static_cast<ptrdiff_t>(c.onHelper), writers.end(),
+                                [&](std::thread::id id) { return id != here; }));
+    }
 }
 
 // A save that cannot be written fails as the DOM's does and leaves the old file as it was.
