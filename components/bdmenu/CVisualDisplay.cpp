@@ -41,6 +41,7 @@ void CVisualDisplay::MakePicture()
 
 void CVisualDisplay::Resize(int width, int height)
 {
+    std::lock_guard guard(lock_);
     menuWidth_ = width;
     menuHeight_ = height;
     surface_.reset();
@@ -54,6 +55,7 @@ void CVisualDisplay::Resize(int width, int height)
 
 Gdiplus::Graphics* CVisualDisplay::GetSurface()
 {
+    std::lock_guard guard(lock_);
     return surface_.get();
 }
 
@@ -69,6 +71,7 @@ bool CVisualDisplay::IsWideStandardDefinition() const
 
 void CVisualDisplay::SetTarget(HDC dc, int left, int top, int right, int bottom, IBluRayMenuImp* menu)
 {
+    std::lock_guard guard(lock_);
     aspectX_ = menu ? menu->GetAspectX() : 0;
     aspectY_ = menu ? menu->GetAspectY() : 0;
     SetWindow(dc, left, top, right, bottom);
@@ -80,6 +83,7 @@ void CVisualDisplay::SetTarget(HDC dc, int left, int top, int right, int bottom,
 
 void CVisualDisplay::SetWindow(HDC dc, int left, int top, int right, int bottom)
 {
+    std::lock_guard guard(lock_);
     windowDC_ = dc;
     windowRect_ = {left, top, right - left, bottom - top};
     const int width = right - left;
@@ -137,6 +141,7 @@ void CVisualDisplay::ComputeTarget()
 
 CVisualDisplay::Area CVisualDisplay::GetDrawnRect() const
 {
+    std::lock_guard guard(lock_);
     if (!IsWideStandardDefinition()) {
         return target_;
     }
@@ -146,6 +151,7 @@ CVisualDisplay::Area CVisualDisplay::GetDrawnRect() const
 
 bool CVisualDisplay::WindowToMenu(int x, int y, int& menuX, int& menuY)
 {
+    std::lock_guard guard(lock_);
     menuX = x;
     menuY = y;
     if (!viewCorrection_ || menuWidth_ <= 0 || menuHeight_ <= 0) {
@@ -213,6 +219,7 @@ bool CVisualDisplay::PrepareBackBuffer()
 
 Gdiplus::Status CVisualDisplay::Present(int requestedWidth, bool highSpeed)
 {
+    std::lock_guard guard(lock_);
     if (!windowDC_ || !picture_) {
         return Gdiplus::InvalidParameter;
     }
@@ -270,6 +277,7 @@ Gdiplus::Status CVisualDisplay::Present(int requestedWidth, bool highSpeed)
 
 std::unique_ptr<Gdiplus::Bitmap> CVisualDisplay::BackBufferCopy() const
 {
+    std::lock_guard guard(lock_);
     if (!backBitmap_) {
         return nullptr;
     }

@@ -6,9 +6,12 @@
 // back to menu pixels for hit tests. Presenting goes through an off-screen back buffer of the
 // window's size, copied to the window in one block transfer.
 //
-// One thread (the control's) uses a display; the menu manager keeps jobs from changing the menu
-// while the display reads its aspect. A window or target of no size presents nothing and converts
-// no points, so no size is ever divided by zero.
+// The control's thread draws and presents; a job on the menu manager's worker may meanwhile make
+// a new picture (a menu of another size, Resize), so the picture, its surface, the window and the
+// back buffer are kept under a lock of the display's own, which every call that reads or changes
+// them takes. The surface a caller is given is drawn on only while the manager keeps jobs out
+// (its model lock), as it does while the display reads the menu's aspect. A window or target of
+// no size presents nothing and converts no points, so no size is ever divided by zero.
 
 #include "components/bdmenu/BluRayMenuInterfaces.h"
 
@@ -16,6 +19,7 @@
 #include "platform/win/WinTypes.h"
 
 #include <memory>
+#include <mutex>
 
 namespace BluRayMenu {
 
@@ -96,6 +100,9 @@ private:
     Area backRect_;
     HDC windowDC_ = nullptr;
     Area windowRect_;
+    // Held by every call that reads or changes the state above; SetTarget holds it through its
+    // SetWindow.
+    mutable std::recursive_mutex lock_;
 };
 
 } // namespace BluRayMenu

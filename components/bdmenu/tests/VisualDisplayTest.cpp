@@ -26,9 +26,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <unistd.h>
 #include <vector>
@@ -259,6 +261,37 @@ TEST_F(VisualDisplayTest, NothingIsPresentedWithoutAWindowOrIntoAWindowOfNoSize)
     display.SetTarget(dc, 0, 0, 0, 0, nullptr);
     EXPECT_EQ(display.Present(-1, false), Gdiplus::Ok);
     EXPECT_EQ(display.BackBufferCopy(), nullptr) << "a window of no size needs no back buffer";
+    DeleteDC(dc);
+}
+
+// A job on another thread making pictures of new sizes while the control's thread presents the
+// last one into windows of changing sizes, as a paint during a threaded load does: every present
+// ends, none on a picture or surface the other thread is replacing.
+TEST_F(VisualDisplayTest, PicturesMadeOnAnotherThreadWhilePresentingAreNeverHalfMade)
+{
+    CVisualDisplay display;
+    HDC dc = CreateCompatibleDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    HBITMAP target = CreateCompatibleBitmap(dc, 400, 300);
+    HGDIOBJ previous = SelectObject(dc, target);
+    std::atomic<bool> stop{false};
+    std::thread job([&] {
+        const MenuShape shapes[] = {
+            {720, 480, 4, 3}, {1920, 1080, 16, 9}, {720, 576, 16, 9}, {1280, 720, 16, 9}};
+        for (int i = 0; !stop.load(); ++i) {
+            const MenuShape& shape = shapes[i % 4];
+            display.Resize(shape.width, shape.height);
+        }
+    });
+    for (int i = 0; i < 400; ++i) {
+        display.SetWindow(dc, 0, 0, 200 + (i % 4) * 50, 150 + (i % 3) * 50);
+        const Gdiplus::Status presented = display.Present(-1, false);
+        EXPECT_TRUE(presented == Gdiplus::Ok || presented == Gdiplus::InvalidParameter) << presented;
+    }
+    stop.store(true);
+    job.join();
+    SelectObject(dc, previous);
+    DeleteObject(target);
     DeleteDC(dc);
 }
 
