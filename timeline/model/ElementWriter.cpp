@@ -5,6 +5,7 @@
 #include "platform/com/ComBstr.h"
 #include "platform/win/WinKeptThread.h"
 
+#include <atomic>
 #include <charconv>
 #include <future>
 #include <memory>
@@ -53,45 +54,88 @@ void ElementWriter::AppendEach(const WCHAR* name, size_t count,
         return;
     }
     // The second half goes into a tree made and freed on the helper, whose next tree takes its
-    // blocks again.
+    // blocks again. Whichever thread claims that half first writes it: a helper that has not
+    // begun by the time this half is done (a busy machine) leaves it to this thread, which then
+    // waits for nothing.
+    struct Second
+    {
+        enum Claim
+        {
+            Open,
+            Helper,
+            Caller
+        };
+        std::atomic<int> claim{Open};
+        std::promise<void> done;
+        MsXml::MarkupTree* tree = nullptr;
+        MsXml::MarkupTree::Element* holder = nullptr;
+    };
     const size_t half = count / 2;
-    MsXml::MarkupTree* second = nullptr;
-    MsXml::MarkupTree::Element* holder = nullptr;
-    std::future<void> secondDone = helper_->Run([&] {
-        auto made = std::make_unique<MsXml::MarkupTree>();
-        holder = made->AppendRoot(u"Items");
-        second = made.release();
-        for (size_t i = half; i < count; ++i) {
-            ElementWriter child(second, second->AppendElement(holder, name));
-            if (child.IsValid()) {
-                write(i, child);
+    auto second = std::make_shared<Second>();
+    std::future<void> secondDone = second->done.get_future();
+    // The job reaches this frame (write, name) only once it has claimed the half, and this frame
+    // then waits for it.
+    helper_->Post([second, name, half, count, &write] {
+        int open = Second::Open;
+        if (!second->claim.compare_exchange_strong(open, Second::Helper)) {
+            return;
+        }
+        try {
+            auto made = std::make_unique<MsXml::MarkupTree>();
+            second->holder = made->AppendRoot(u"Items");
+            second->tree = made.release();
+            for (size_t i = half; i < count; ++i) {
+                ElementWriter child(second->tree, second->tree->AppendElement(second->holder, name));
+                if (child.IsValid()) {
+                    write(i, child);
+                }
             }
+            second->done.set_value();
+        } catch (...) {
+            second->done.set_exception(std::current_exception());
         }
     });
-    // The helper's work refers to this frame: it is waited for however this half ends.
+    auto claimHere = [&] {
+        int open = Second::Open;
+        return second->claim.compare_exchange_strong(open, Second::Caller);
+    };
+    // However this half ends, a helper that took the other half is waited for, and its tree goes
+    // back to the helper.
     struct Join
     {
+        Second& second;
         std::future<void>& done;
         Platform::KeptThread* helper;
-        MsXml::MarkupTree*& tree;
         ~Join()
         {
-            if (done.valid()) {
+            // A half left open is closed to the helper, which then never reaches this frame.
+            int open = Second::Open;
+            if (!second.claim.compare_exchange_strong(open, Second::Caller) && open == Second::Helper &&
+                done.valid()) {
                 done.wait();
             }
-            if (tree) {
-                helper->Post([t = tree] { delete t; });
+            if (MsXml::MarkupTree* tree = second.tree) {
+                helper->Post([tree] { delete tree; });
             }
         }
-    } join{secondDone, helper_, second};
+    } join{*second, secondDone, helper_};
     for (size_t i = 0; i < half; ++i) {
         ElementWriter child(tree_, tree_->AppendElement(element_, name));
         if (child.IsValid()) {
             write(i, child);
         }
     }
+    if (claimHere()) {
+        for (size_t i = half; i < count; ++i) {
+            ElementWriter child(tree_, tree_->AppendElement(element_, name));
+            if (child.IsValid()) {
+                write(i, child);
+            }
+        }
+        return;
+    }
     secondDone.get();
-    tree_->AppendCopiesOfChildren(element_, *second, holder);
+    tree_->AppendCopiesOfChildren(element_, *second->tree, second->holder);
 }
 
 ElementWriter ElementWriter::AppendNode(const XML::XMLNodeWrapper& node)

@@ -14,10 +14,14 @@
 #include "platform/com/ComBstr.h"
 #include "platform/msxml/MarkupTree.h"
 #include "platform/testing/ScratchFolder.h"
+#include "platform/testing/WaitFor.h"
 #include "platform/win/WinKeptThread.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <limits>
 #include <thread>
@@ -194,7 +198,7 @@ TEST_F(SaveBytesTest, LongLinesWrittenHalfOnAHelperSaveAsTheDomSavesThem)
 
 // A long list's elements come out in order, with the second half written on the helper; a list
 // one short of the halved length, and any list of a writer without a helper, is written whole on
-// the calling thread.
+// the calling thread, and so is a long one whose helper is still busy when the first half is done.
 TEST(ElementWriterTest, LongListsAreWrittenHalfOnTheHelper)
 {
     ASSERT_NE(Helper(), nullptr);
@@ -202,15 +206,44 @@ TEST(ElementWriterTest, LongListsAreWrittenHalfOnTheHelper)
     {
         size_t count;
         bool helper;
+        bool busy; // the helper runs another job until the list is written
         size_t onHelper;
-    } cases[] = {{63, true, 0}, {64, true, 32}, {65, true, 33}, {200, false, 0}};
+    } cases[] = {{63, true, false, 0},
+                 {64, true, false, 32},
+                 {65, true, false, 33},
+                 {200, false, false, 0},
+                 {200, true, true, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
+        // A busy helper is let go after a while in any case, so that a list that waits for it
+        // fails instead of hanging.
+        std::promise<void> release;
+        std::promise<void> written;
+        bool released = false;
+        std::thread releaser;
+        if (c.busy) {
+            Helper()->Post([done = release.get_future().share()] { done.wait(); });
+            releaser = std::thread([&, done = written.get_future()] {
+                if (done.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+                    released = true;
+                    release.set_value();
+                }
+            });
+        }
+        const auto here = std::this_thread::get_id();
         std::vector<std::thread::id> writers(c.count);
+        std::atomic<bool> helperBegan{false};
         auto write = [&](MsXml::MarkupTree& tree, Platform::KeptThread* helper) {
             ElementWriter(&tree, tree.AppendRoot(u"Objects"), helper)
                 .AppendEach(u"Object", c.count, [&](size_t i, ElementWriter& element) {
                     writers[i] = std::this_thread::get_id();
+                    if (std::this_thread::get_id() != here) {
+                        helperBegan.store(true);
+                    }
+                    // A free helper is given the time to take its half, however busy the machine.
+                    if (i == 0 && helper && c.onHelper > 0) {
+                        TestSupport::WaitFor([&] { return helperBegan.load(); });
+                    }
                     element.SetAttributeValue(u"index", static_cast<int>(i + 1));
                     element.AppendNode(u"Source").SetAttributeValue(u"name", i % 2 ? u"odd" : u"even");
                 });
@@ -219,8 +252,15 @@ TEST(ElementWriterTest, LongListsAreWrittenHalfOnTheHelper)
         write(alone, nullptr);
         MsXml::MarkupTree halved;
         write(halved, c.helper ? Helper() : nullptr);
+        if (c.busy) {
+            written.set_value();
+            releaser.join();
+            EXPECT_FALSE(released) << "the list waited for its busy helper";
+            if (!released) {
+                release.set_value();
+            }
+        }
         EXPECT_EQ(halved.Text(), alone.Text());
-        const auto here = std::this_thread::get_id();
         EXPECT_EQ(static_cast<size_t>(std::count_if(writers.begin(), writers.end(),
                                                     [&](std::thread::id id) { return id != here; })),
                   c.onHelper);
