@@ -488,7 +488,11 @@ TEST_F(CapstowProgramXvfbTest, TheHistoryButtonsStartTheCompanionProgramsWithThe
         Wait(
             [&] {
                 all.clear();
-                std::istringstream text(ReadAll(starts_));
+                // A stand-in appends its line in pieces: only lines it has ended count.
+                std::string written = ReadAll(starts_);
+                const size_t ended = written.rfind('\n');
+                written.resize(ended == std::string::npos ? 0 : ended + 1);
+                std::istringstream text(written);
                 for (std::string line; std::getline(text, line);) {
                     all.push_back(line);
                 }
