@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -453,6 +455,18 @@ void CutlaneProgram::CloseWindow(const std::string& window) const
     if (Managed()) {
         Xdotool({"windowactivate", "--sync", window});
         Xdotool({"key", "alt+F4"});
+        // A key press the manager never acted on (about one close in a hundred on a busy machine,
+        // the program left idle with its window open) is followed by the request the manager's
+        // close sends, which the program handles the same way.
+        const auto shown = [&] {
+            const std::vector<std::string> all = Windows();
+            return std::find(all.begin(), all.end(), window) != all.end();
+        };
+        if (!TestSupport::WaitFor([&] { return !Running() || !shown(); }, std::chrono::seconds(20))) {
+            std::fprintf(stderr, "the manager did not close window %s: it is asked to close\n",
+                         window.c_str());
+            TestSupport::AskToClose(Display(), std::stoul(window));
+        }
         return;
     }
     TestSupport::AskToClose(Display(), std::stoul(window));
