@@ -378,13 +378,14 @@ public:
         std::lock_guard hold(lock_);
         ++items_[item];
     }
-    // The events of every ask so far, once one more missing file, asked last, is reported: the
-    // worker fires them in the order they were posted.
-    std::map<int, int> Settled(const std::string& lastFile)
+    // The events of every ask since the last call, once one more missing file, asked last, is
+    // reported and `events` have come in all: the worker fires them in the order they were posted,
+    // after the asks have been answered, so the marker's is the last of them. An ask too many
+    // shows as an item counted twice, one too few as a wait that ends without the marker.
+    std::map<int, int> Settled(const std::string& lastFile, size_t events)
     {
-        const size_t before = Count();
         (void)GetVideoFileSetting(U(lastFile));
-        EXPECT_TRUE(TestSupport::WaitFor([&] { return Count() > before; }));
+        EXPECT_TRUE(TestSupport::WaitFor([&] { return Count() >= events; }));
         std::lock_guard hold(lock_);
         std::map<int, int> items;
         items.swap(items_);
@@ -423,7 +424,7 @@ TEST_F(ProjectFileTest, SaveAsksForEachClipFileOnce)
     for (int save = 0; save < 2; ++save) {
         ASSERT_TRUE(project.Save(editor.get()));
         // The two clip files once each, and the file asked last.
-        const std::map<int, int> items = asks.Settled(Path("last-" + std::to_string(save) + ".mp4"));
+        const std::map<int, int> items = asks.Settled(Path("last-" + std::to_string(save) + ".mp4"), 3);
         ASSERT_EQ(items.size(), 3u) << "save " << save;
         for (const auto& [item, times] : items) {
             EXPECT_EQ(times, 1) << "save " << save << ", item " << item;
