@@ -345,10 +345,6 @@ TEST(CapstowCommandsXvfbTest, TheRealWindowTakesDropsAndCommandsFromTheUser)
     TestSupport::XvfbServer server(TestSupport::FindProgram("Xvfb"), 90, "1024x768x24");
     ASSERT_FALSE(server.Display().empty());
     const std::string display = server.Display();
-    // Keys are not repeated by the display: a loaded machine may hold one down long enough.
-    if (TestSupport::ToolInstalled("xset")) {
-        TestSupport::RunTool({"xset", "r", "off"}, On(display));
-    }
     const std::string out = scratch.File("report.txt");
     const pid_t child =
         TestSupport::StartSelf("CapstowCommandsXvfbTest.ChildCommands",

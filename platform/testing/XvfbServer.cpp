@@ -84,6 +84,11 @@ XvfbServer::XvfbServer(const std::string& program, int firstDisplay, const char*
         // xdotool runs are often the only clients, and each would put the pointer back in the
         // middle of the screen and drop what the one before set.
         args.insert(args.end(), {"-nolisten", "tcp", "-noreset"});
+        // Without -r the server repeats a key held down: xdotool sends a key's press and release
+        // as two requests, and on a busy machine it may wait for a processor between them longer
+        // than the repeat delay, so the program gets the key again and again (a Return that opens
+        // the focused button's menu, which then takes the next click).
+        args.push_back("-r");
         std::vector<char*> argv;
         for (std::string& a : args) {
             argv.push_back(a.data());

@@ -14,8 +14,8 @@ namespace TestSupport {
 // A running Xvfb on the first free display from firstDisplay on; Display() is empty when none
 // could be started. Several test processes may start one at the same time: a server that loses
 // its display to another simply moves on to the next number. The server keeps its state while no
-// client is connected (it does not reset), so what one client set stays for the next. Once it
-// runs, its pointer rests at (1, 1) (with xdotool installed).
+// client is connected (it does not reset), so what one client set stays for the next, and it never
+// repeats a key held down. Once it runs, its pointer rests at (1, 1) (with xdotool installed).
 class XvfbServer
 {
 public:
