@@ -245,6 +245,11 @@ std::vector<std::string> CutlaneProgram::Windows(const std::string& pattern) con
     return WindowsOf(pid_, pattern);
 }
 
+std::vector<std::string> CutlaneProgram::WindowsMade(const std::string& pattern) const
+{
+    return Lines(Xdotool({"search", "--all", "--pid", std::to_string(pid_), "--name", pattern}).out);
+}
+
 std::vector<std::string> CutlaneProgram::WindowsOf(pid_t pid, const std::string& pattern) const
 {
     // --all: both the pid and the name must match (xdotool's default takes either).

@@ -75,6 +75,9 @@ public:
     TestSupport::ToolResult Xdotool(const std::vector<std::string>& args) const;
     // The visible windows of the program whose name matches pattern, newest last.
     std::vector<std::string> Windows(const std::string& pattern = ".") const;
+    // The program's windows whose name matches pattern, shown or not: a window counts from when
+    // the program makes it until it destroys it.
+    std::vector<std::string> WindowsMade(const std::string& pattern) const;
     // Waits until a visible window of the program matches pattern; its id, or empty after the
     // hang guard.
     std::string WaitForWindow(const std::string& pattern,

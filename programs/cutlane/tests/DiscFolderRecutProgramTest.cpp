@@ -122,6 +122,11 @@ TEST_P(DiscFolderRecutProgramTest, TheFolderHoldsTheChaptersAndADecodableMenu)
     ASSERT_TRUE(TestSupport::WaitFor([&] { return count(12, 172, 140, 70, colourful) > 500; },
                                      std::chrono::seconds(60)))
         << "no chapter at the second clip";
+    // The chapters are added behind a progress window that keeps the main window disabled until
+    // it goes, so a click on the ruler before then is dropped.
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return cutlane.WindowsMade("^Progress$").empty(); },
+                                     std::chrono::seconds(60)))
+        << "the progress window stayed";
     cutlane.ClickAt(main.x + 228, main.y + 409);
     ASSERT_TRUE(TestSupport::WaitFor(
         [&] {

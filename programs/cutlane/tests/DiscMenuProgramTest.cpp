@@ -146,16 +146,15 @@ TEST_P(DiscMenuProgramTest, StyleTitleAndChaptersComeBackWithTheProject)
     ASSERT_TRUE(TestSupport::WaitFor([&] { return Count(12, 172, 140, 70, Colourful) > 500; },
                                      std::chrono::seconds(60)))
         << "no chapter at the second clip";
-    // The ruler, between the two. With every core busy one click was seen to leave the cursor
-    // where it was, right after the chapters menu: the ruler is clicked again, at the same place
-    // and long after, so never as a double click, until the cursor has moved.
-    bool moved = false;
-    for (int click = 0; click < 3 && !moved; ++click) {
-        Click(228, 409);
-        moved = TestSupport::WaitFor([&] { return Count(226, 500, 5, 100, Cursor) > 50; },
-                                     std::chrono::seconds(20));
-    }
-    ASSERT_TRUE(moved) << "the cursor did not move";
+    // The ruler, between the two, once the progress window the chapters are added behind has gone:
+    // until then it keeps the main window disabled, and a click on the ruler is dropped.
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return cutlane.WindowsMade("^Progress$").empty(); },
+                                     std::chrono::seconds(60)))
+        << "the progress window stayed";
+    Click(228, 409);
+    ASSERT_TRUE(
+        TestSupport::WaitFor([&] { return Count(226, 500, 5, 100, Cursor) > 50; }, std::chrono::seconds(30)))
+        << "the cursor did not move";
     cutlane.Keys({"alt+c", "Return"}); // Add Chapter
     // The third item of the chapters list shows its thumbnail.
     EXPECT_TRUE(TestSupport::WaitFor([&] { return Count(12, 272, 140, 70, Colourful) > 500; },
