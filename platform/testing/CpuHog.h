@@ -3,6 +3,7 @@
 // for tests that show what the code under test loses, or keeps, when no core is free.
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,10 +21,18 @@ public:
     CpuHog()
     {
         const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const pid_t parent = getpid();
         for (unsigned i = 0; i < cores; ++i) {
             const pid_t pid = fork();
             if (pid == 0) {
-                for (volatile unsigned long n = 0;; n = n + 1) {
+                // A test killed by a signal or a timeout runs no destructor: the children go with
+                // it rather than keep every core busy for the tests after it.
+                prctl(PR_SET_PDEATHSIG, SIGKILL);
+                if (getppid() != parent) {
+                    _exit(0);
+                }
+                for (volatile unsigned long n = 0;;) {
+                    n = n + 1;
                 }
             }
             if (pid > 0) {
