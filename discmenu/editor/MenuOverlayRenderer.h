@@ -34,10 +34,11 @@ public:
     void Label(const UnicodeString& text, const TRect& rect, bool alignLeft);
 
 private:
+    // Before the pen, which is made in this colour: members are made in the order they stand.
+    Gdiplus::ARGB color = 0xFFFFFFFFu;
     std::unique_ptr<Gdiplus::Pen> pen;
     std::unique_ptr<Gdiplus::Font> font;
     std::unique_ptr<Gdiplus::StringFormat> format;
-    Gdiplus::ARGB color = 0xFFFFFFFFu;
     std::unique_ptr<Gdiplus::Graphics> graphics;
     HDC dc = nullptr;
 };
