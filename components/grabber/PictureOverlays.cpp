@@ -32,6 +32,15 @@ CursorShot TakeCursor()
     shot.shown = true;
     shot.handle = info.hCursor;
     shot.at = info.ptScreenPos;
+    // A handle names the same picture for the life of the process: its hot spot and size are read
+    // once while it shows, not at every frame (GetIconInfo makes two bitmaps to tell them).
+    thread_local CursorShot last;
+    if (last.drawn && last.handle == info.hCursor) {
+        shot.drawn = true;
+        shot.hotSpot = last.hotSpot;
+        shot.size = last.size;
+        return shot;
+    }
     ICONINFO icon{};
     if (!GetIconInfo(info.hCursor, &icon)) {
         return shot;
@@ -48,6 +57,7 @@ CursorShot TakeCursor()
     }
     DeleteObject(icon.hbmColor);
     DeleteObject(icon.hbmMask);
+    last = shot;
     return shot;
 }
 

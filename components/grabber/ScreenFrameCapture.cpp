@@ -2,6 +2,7 @@
 
 #include "platform/com/ComPtr.h"
 #include "platform/com/ComRuntime.h"
+#include "platform/vcl/WinCursorInfo.h"
 #include "platform/vcl/WinWindows.h"
 #include "platform/win/WinInput.h"
 #include "platform/win/gdi/WinCopyImage.h"
@@ -230,6 +231,11 @@ bool CFrameGrabber::ReadInto(BYTE* plane, LONG left, LONG top, LONG width, LONG 
         return false;
     }
     HGDIOBJ previous = SelectObject(pictureDC_, target);
+    if (drawing) {
+        // The cursor's questions go out ahead of the screen read's: their answers come in while
+        // the server writes the rows, so the overlays' reading of the cursor waits for nothing.
+        AskCursorInfoAhead();
+    }
     // A screen that cannot be read (no X11 session) gives no picture rather than a black one.
     bool read = BitBlt(pictureDC_, 0, 0, width, height, hdc, left, top, SRCCOPY | CAPTUREBLT) != FALSE;
     if (read && drawing) {

@@ -195,6 +195,11 @@ BOOL GetCursorInfo(PCURSORINFO pci)
     return TRUE;
 }
 
+void AskCursorInfoAhead()
+{
+    Platform::X11::AskCursorAhead();
+}
+
 BOOL GetIconInfo(HICON hIcon, ICONINFO* piconinfo)
 {
     if (!piconinfo) {

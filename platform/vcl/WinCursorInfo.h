@@ -39,6 +39,11 @@ using PCURSORINFO = CURSORINFO*;
 // cbSize must be sizeof(CURSORINFO) (20 on 32-bit Windows: either is taken). flags is
 // CURSOR_SHOWING (X shows a cursor whenever the pointer is on the screen).
 PLATFORM_API BOOL GetCursorInfo(PCURSORINFO pci);
+// Not of Windows: asks the session now for what the calling thread's next GetCursorInfo answers,
+// without waiting. A grab that draws the cursor asks before its screen read, whose wait for the
+// server then brings the cursor's answers in too; GetCursorInfo gives the cursor as it was when
+// asked. Without a session it does nothing.
+PLATFORM_API void AskCursorInfoAhead();
 
 // New bitmaps the caller deletes: hbmColor a 32-bit picture (premultiplied by its alpha, as
 // DrawIconEx wants it), hbmMask a 1-bit mask of the same size whose set pixels are transparent.

@@ -925,6 +925,37 @@ bool WarpPointer(int x, int y)
     return error == nullptr;
 }
 
+namespace {
+
+// The questions AskCursorAhead sent on this thread whose answers no CurrentCursor has taken.
+struct CursorQuestions
+{
+    bool asked = false;
+    xcb_xfixes_get_cursor_image_cookie_t image{};
+    xcb_query_pointer_cookie_t pointer{};
+};
+
+thread_local CursorQuestions askedAhead;
+
+} // namespace
+
+void AskCursorAhead()
+{
+    Session* s = Open();
+    if (!s || !s->xfixes) {
+        return;
+    }
+    if (askedAhead.asked) {
+        xcb_discard_reply(s->connection, askedAhead.image.sequence);
+        xcb_discard_reply(s->connection, askedAhead.pointer.sequence);
+    }
+    askedAhead.image = xcb_xfixes_get_cursor_image(s->connection);
+    askedAhead.pointer = xcb_query_pointer(s->connection, s->root);
+    askedAhead.asked = true;
+    // Sent now, so that the answers are the cursor as it is now, not when the next request goes.
+    xcb_flush(s->connection);
+}
+
 bool CurrentCursor(CursorPicture& picture, int* x, int* y)
 {
     Session* s = Open();
@@ -935,11 +966,16 @@ bool CurrentCursor(CursorPicture& picture, int* x, int* y)
         SetLastError(ERROR_NOT_SUPPORTED);
         return false;
     }
-    // Both questions go out before the first answer is waited for: one wait for the two.
-    const xcb_xfixes_get_cursor_image_cookie_t image = xcb_xfixes_get_cursor_image(s->connection);
     const bool position = x && y;
+    // Both questions go out before the first answer is waited for: one wait for the two. Asked
+    // ahead, they went out already.
+    const bool ahead = position && askedAhead.asked;
+    askedAhead.asked = askedAhead.asked && !ahead;
+    const xcb_xfixes_get_cursor_image_cookie_t image =
+        ahead ? askedAhead.image : xcb_xfixes_get_cursor_image(s->connection);
     const xcb_query_pointer_cookie_t pointer =
-        position ? xcb_query_pointer(s->connection, s->root) : xcb_query_pointer_cookie_t{};
+        ahead ? askedAhead.pointer
+              : (position ? xcb_query_pointer(s->connection, s->root) : xcb_query_pointer_cookie_t{});
     xcb_xfixes_get_cursor_image_reply_t* reply =
         xcb_xfixes_get_cursor_image_reply(s->connection, image, nullptr);
     if (position) {

@@ -80,6 +80,12 @@ struct CursorPicture
 // With x and y, the pointer's position too (as PointerPosition gives it), asked in the same
 // exchange with the server.
 PLATFORM_API bool CurrentCursor(CursorPicture& picture, int* x = nullptr, int* y = nullptr);
+// Asks for the cursor's picture and the pointer's position now without waiting for the answers:
+// the calling thread's next CurrentCursor with a position takes them (the cursor as it was when
+// asked) instead of asking again. Requests sent in between (a screen read) are answered after
+// it, so their wait brings its answers in too and the cursor costs no wait of its own. Asking
+// again drops the answers not taken.
+PLATFORM_API void AskCursorAhead();
 
 // The key code of a virtual key on this keyboard, 0 when none makes it.
 PLATFORM_API uint8_t KeyCodeOf(UINT virtualKey);

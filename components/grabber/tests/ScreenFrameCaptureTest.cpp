@@ -4,6 +4,7 @@
 // cursor drawn where xdotool put it.
 
 #include "components/grabber/ScreenFrameCapture.h"
+#include "components/grabber/PictureOverlays.h"
 #include "components/grabber/tests/GrabberFixtures.h"
 
 #include "platform/com/ComRuntime.h"
@@ -387,4 +388,57 @@ TEST(ScreenFrameXvfbChild, CursorDrawnWhereTheMouseIs)
 TEST(ScreenFrameXvfbTest, CursorDrawnWhereTheMouseIs)
 {
     EXPECT_EQ(RunChild("CursorDrawnWhereTheMouseIs"), 0);
+}
+
+// The cursor a frame's overlays read has the size and hot spot of the shape showing, as
+// GetIconInfo reads them from the cursor's handle: one shape, another with another hot spot, then
+// the first again.
+TEST(ScreenFrameXvfbChild, CursorReadWithTheSizeAndHotSpotOfItsShape)
+{
+    SKIP_UNLESS_CHILD();
+    QuartersWindow window(kLeft, kTop);
+    ASSERT_TRUE(MoveMouse(kLeft + 50, kTop + 40));
+    auto showing = [] {
+        CURSORINFO info{};
+        info.cbSize = sizeof(info);
+        return GetCursorInfo(&info) ? info.hCursor : nullptr;
+    };
+    HCURSOR before = nullptr;
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return (before = showing()) != nullptr; }, 30000));
+    std::vector<POINT> hotSpots;
+    for (TCursor shape : {crCross, crIBeam, crCross}) {
+        SCOPED_TRACE(shape);
+        window.Form().SetCursor(shape);
+        HCURSOR handle = nullptr;
+        ASSERT_TRUE(TestSupport::PumpUntil(
+            [&] {
+                handle = showing();
+                return handle && handle != before;
+            },
+            30000));
+        before = handle;
+        const Grabber::CursorShot cursor = Grabber::TakeCursor();
+        ASSERT_EQ(cursor.handle, handle);
+        ICONINFO icon{};
+        BITMAP bm{};
+        ASSERT_TRUE(GetIconInfo(handle, &icon));
+        ASSERT_EQ(GetObject(icon.hbmColor, sizeof bm, &bm), int(sizeof bm));
+        DeleteObject(icon.hbmColor);
+        DeleteObject(icon.hbmMask);
+        EXPECT_TRUE(cursor.drawn);
+        EXPECT_EQ(cursor.hotSpot.x, LONG(icon.xHotspot));
+        EXPECT_EQ(cursor.hotSpot.y, LONG(icon.yHotspot));
+        EXPECT_EQ(cursor.size.cx, bm.bmWidth);
+        EXPECT_EQ(cursor.size.cy, std::abs(bm.bmHeight));
+        EXPECT_EQ(cursor.at.x, kLeft + 50);
+        EXPECT_EQ(cursor.at.y, kTop + 40);
+        hotSpots.push_back(cursor.hotSpot);
+    }
+    // The two shapes differ where a kept reading of the first would show.
+    EXPECT_TRUE(hotSpots[0].x != hotSpots[1].x || hotSpots[0].y != hotSpots[1].y);
+}
+
+TEST(ScreenFrameXvfbTest, CursorReadWithTheSizeAndHotSpotOfItsShape)
+{
+    EXPECT_EQ(RunChild("CursorReadWithTheSizeAndHotSpotOfItsShape"), 0);
 }

@@ -665,6 +665,31 @@ TEST(DesktopXvfbChild, CursorPictureAndPositionAfterOutsideInput)
     EXPECT_EQ(again.hCursor, info.hCursor);
     EXPECT_FALSE(DestroyIcon(info.hCursor));
 
+    // Asked ahead, the next GetCursorInfo gives the cursor as it was when asked, and only that
+    // one: the one after asks again. Asked twice, the later question's answers are given.
+    auto moveTo = [&](int x, int y) {
+        return Xdotool({"mousemove", std::to_string(x), std::to_string(y)}) &&
+               TestSupport::PumpUntil([&] { return GetCursorPos(&pos) && pos.x == x && pos.y == y; });
+    };
+    AskCursorInfoAhead();
+    ASSERT_TRUE(moveTo(kLeft + 61, kTop + 52));
+    CURSORINFO asked{};
+    asked.cbSize = sizeof(asked);
+    ASSERT_TRUE(GetCursorInfo(&asked));
+    EXPECT_EQ(asked.ptScreenPos.x, kLeft + 40);
+    EXPECT_EQ(asked.ptScreenPos.y, kTop + 30);
+    EXPECT_EQ(asked.hCursor, info.hCursor);
+    ASSERT_TRUE(GetCursorInfo(&asked));
+    EXPECT_EQ(asked.ptScreenPos.x, kLeft + 61);
+    EXPECT_EQ(asked.ptScreenPos.y, kTop + 52);
+    AskCursorInfoAhead();
+    ASSERT_TRUE(moveTo(kLeft + 73, kTop + 64));
+    AskCursorInfoAhead();
+    ASSERT_TRUE(moveTo(kLeft + 85, kTop + 76));
+    ASSERT_TRUE(GetCursorInfo(&asked));
+    EXPECT_EQ(asked.ptScreenPos.x, kLeft + 73);
+    EXPECT_EQ(asked.ptScreenPos.y, kTop + 64);
+
     // Drawn as a grabber draws it: at the cursor's place less the hot spot, into a white picture.
     void* bits = nullptr;
     HBITMAP dib = Dib(40, 30, 32, &bits);
