@@ -2,6 +2,7 @@
 
 #include "platform/gdiplus/GdiPlusBrush.h"
 #include "platform/gdiplus/GdiPlusGraphics.h"
+#include "platform/gdiplus/GdiPlusImage.h"
 #include "platform/gdiplus/GdiPlusPen.h"
 
 #include <algorithm>
@@ -44,6 +45,13 @@ void ClickAnimator::Draw(int index, HDC hdc, float progress, float x, float y, f
     Draw(EntryAt(index), hdc, progress, x, y, size);
 }
 
+namespace {
+
+// Looks kept at most: a recording's marks take a handful for each kind of click.
+constexpr size_t kKeptLooks = 64;
+
+} // namespace
+
 void ClickAnimator::Draw(const Entry& entry, HDC hdc, float progress, float x, float y, float size) const
 {
     if (!DrawsKind(entry.kind)) {
@@ -53,8 +61,57 @@ void ClickAnimator::Draw(const Entry& entry, HDC hdc, float progress, float x, f
     if (graphics.GetLastStatus() != Gdiplus::Ok) {
         return;
     }
+    const float cx = x - static_cast<float>(entry.hotX), cy = y - static_cast<float>(entry.hotY);
+    const bool whole = std::floor(cx) == cx && std::floor(cy) == cy && std::abs(cx) < 1.0e6f &&
+                       std::abs(cy) < 1.0e6f && std::isfinite(progress) && std::isfinite(size);
+    uint32_t mask = 0;
+    {
+        std::lock_guard lock(mutex_);
+        mask = colorMask_;
+    }
+    if (const Sprite sprite = whole ? SpriteFor(entry, entry.color & mask, progress, size) : Sprite{};
+        sprite.picture) {
+        graphics.DrawImage(sprite.picture.get(), static_cast<INT>(cx) - sprite.half,
+                           static_cast<INT>(cy) - sprite.half);
+        return;
+    }
     graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
     DrawEntry(entry, graphics, progress, x, y, size);
+}
+
+ClickAnimator::Sprite ClickAnimator::SpriteFor(const Entry& e, uint32_t color, float progress,
+                                               float size) const
+{
+    const Look look{e.kind, color, progress, size};
+    std::lock_guard lock(spritesMutex_);
+    if (auto found = sprites_.find(look); found != sprites_.end()) {
+        return found->second;
+    }
+    // Bounds of the mark centred at the origin, made square around it.
+    Entry centred = e;
+    centred.hotX = centred.hotY = 0;
+    const RECT r = Bounds(centred, progress, 0, 0, size);
+    const LONG reach = std::max({-r.left, -r.top, r.right, r.bottom, LONG(1)});
+    if (reach > 4096) {
+        return Sprite{}; // a mark of that size is drawn straight on the picture
+    }
+    Sprite sprite;
+    sprite.half = static_cast<int>(reach);
+    sprite.picture = std::make_shared<Gdiplus::Bitmap>(2 * sprite.half + 1, 2 * sprite.half + 1,
+                                                       Gdiplus::PixelFormat32bppPARGB);
+    Gdiplus::Graphics graphics(sprite.picture.get());
+    if (sprite.picture->GetLastStatus() != Gdiplus::Ok || graphics.GetLastStatus() != Gdiplus::Ok) {
+        return Sprite{};
+    }
+    graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+    centred.color = color;
+    DrawEntry(centred, graphics, progress, static_cast<float>(sprite.half), static_cast<float>(sprite.half),
+              size);
+    if (sprites_.size() >= kKeptLooks) {
+        sprites_.clear();
+    }
+    sprites_.emplace(look, sprite);
+    return sprite;
 }
 
 void ClickAnimator::Draw(int index, Gdiplus::Graphics& graphics, float progress, float x, float y,

@@ -11,11 +11,15 @@
 #include "platform/win/WinTypes.h"
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <tuple>
 
 namespace Gdiplus {
+class Bitmap;
 class Graphics;
-}
+} // namespace Gdiplus
 
 class ClickAnimator
 {
@@ -50,6 +54,9 @@ public:
     // The same on a graphics object the caller prepared (the surface clears it first).
     void Draw(int index, Gdiplus::Graphics& graphics, float progress, float x, float y, float size) const;
     // Draw with an entry read before (EntryAt), so that what is drawn matches bounds taken from it.
+    // At a whole pixel (x and y whole numbers) the mark is drawn once for each look on a picture of
+    // its own, kept, and laid over hdc from then on: a recording's marks take the same few looks
+    // at every click, since they age by the frame interval.
     void Draw(const Entry& entry, HDC hdc, float progress, float x, float y, float size) const;
     // A rectangle (right and bottom exclusive) holding every pixel Draw changes for the entry at
     // (x, y) with that progress and size; empty for an entry that draws nothing.
@@ -64,7 +71,19 @@ private:
     void DrawEntry(const Entry& e, Gdiplus::Graphics& graphics, float progress, float x, float y,
                    float size) const;
 
+    // A mark's look on a transparent picture, drawn with its centre at (half, half).
+    struct Sprite
+    {
+        std::shared_ptr<Gdiplus::Bitmap> picture;
+        int half = 0;
+    };
+    // Kind, colour, progress and size (their bits): what a mark's look depends on.
+    using Look = std::tuple<int32_t, uint32_t, float, float>;
+    Sprite SpriteFor(const Entry& e, uint32_t color, float progress, float size) const;
+
     mutable std::mutex mutex_;
     Entry entries_[kEntryCount];
     uint32_t colorMask_ = 0xFFFFFFFFu;
+    mutable std::mutex spritesMutex_;
+    mutable std::map<Look, Sprite> sprites_;
 };

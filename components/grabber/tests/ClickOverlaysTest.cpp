@@ -12,6 +12,7 @@
 
 #include "components/shared/CGdiPlusInit.h"
 
+#include "platform/gdiplus/GdiPlusGraphics.h"
 #include "platform/gdiplus/GdiPlusImage.h"
 #include "platform/testing/EventPump.h"
 #include "platform/testing/XvfbServer.h"
@@ -159,6 +160,81 @@ TEST(ClickAnimatorTest, KindsDrawRingsCrossAndCircle)
         Canvas32 c(100, 100);
         animator.Draw(5, c.Dc(), 1.0f, 50, 50, 80);
         EXPECT_EQ(c.Count(&NotWhite), 0);
+    }
+}
+
+// A mark at a whole pixel is laid over the picture from a kept drawing of its look: each kind and
+// one kind in two colours, at several progresses, twice at two places, gives the pixels of the mark drawn
+// straight on the picture, up to a rounding of the edges' blending; a mark between pixels is drawn straight.
+TEST(ClickAnimatorTest, KeptLooksLayTheMarkAsDrawnStraight)
+{
+    CGdiPlusInit gdiPlus;
+    gdiPlus.Init();
+    ClickAnimator animator;
+    animator.SetOptions(513, 1, 0x1020F0, -1.0, 3, -2);
+    animator.SetOptions(514, 2, 0xE03010, -1.0, -4, 1);
+    animator.SetOptions(515, 3, 0x20C040, -1.0, 2, 5);
+    animator.SetOptions(516, 1, 0x30D0D0, -1.0, 0, 0); // the first one's kind in another colour
+    // Quarters of four colours under the marks, so that their blending shows.
+    auto paint = [](Canvas32& c) {
+        const COLORREF colours[4] = {RGB(250, 240, 10), RGB(20, 30, 200), RGB(120, 200, 90), RGB(60, 10, 70)};
+        for (int q = 0; q < 4; ++q) {
+            RECT r{(q % 2) * 80, (q / 2) * 80, (q % 2) * 80 + 80, (q / 2) * 80 + 80};
+            HBRUSH brush = CreateSolidBrush(colours[q]);
+            FillRect(c.Dc(), &r, brush);
+            DeleteObject(brush);
+        }
+    };
+    for (int index = 0; index < 4; ++index) {
+        const ClickAnimator::Entry entry = animator.EntryAt(index);
+        for (float progress : {0.0f, 0.13f, 0.5f, 1.0f}) {
+            for (POINT at : {POINT{80, 80}, POINT{71, 93}, POINT{80, 80}}) {
+                SCOPED_TRACE(testing::Message() << "kind " << entry.kind << " progress " << progress << " at "
+                                                << at.x << ", " << at.y);
+                Canvas32 kept(160, 160), straight(160, 160);
+                paint(kept);
+                paint(straight);
+                animator.Draw(entry, kept.Dc(), progress, float(at.x), float(at.y), 70);
+                {
+                    Gdiplus::Graphics graphics(straight.Dc());
+                    graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+                    animator.Draw(index, graphics, progress, float(at.x), float(at.y), 70);
+                }
+                // Pixels the mark changed in each, and the widest gap between the two.
+                int markedKept = 0, markedStraight = 0, worst = 0;
+                Canvas32 under(160, 160);
+                paint(under);
+                for (int y = 0; y < 160; ++y) {
+                    for (int x = 0; x < 160; ++x) {
+                        const Rgb a = kept.At(x, y), b = straight.At(x, y), u = under.At(x, y);
+                        markedKept += !(a == u);
+                        markedStraight += !(b == u);
+                        worst =
+                            std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+                    }
+                }
+                EXPECT_LE(worst, 3);
+                EXPECT_NEAR(markedKept, markedStraight, markedStraight / 20 + 2);
+                EXPECT_EQ(markedStraight > 0, progress > 0);
+            }
+        }
+        // Between pixels: drawn straight, the same pixels.
+        Canvas32 kept(160, 160), straight(160, 160);
+        paint(kept);
+        paint(straight);
+        animator.Draw(entry, kept.Dc(), 0.5f, 80.5f, 79.25f, 70);
+        {
+            Gdiplus::Graphics graphics(straight.Dc());
+            graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+            animator.Draw(index, graphics, 0.5f, 80.5f, 79.25f, 70);
+        }
+        int changed = 0;
+        for (int y = 0; y < 160; ++y) {
+            for (int x = 0; x < 160; ++x) {
+                changed += !(kept.At(x, y) == straight.At(x, y));
+            }
+        }
+        EXPECT_EQ(changed, 0) << "kind " << entry.kind;
     }
 }
 
