@@ -49,6 +49,9 @@ namespace {
 
 // Looks kept at most: a recording's marks take a handful for each kind of click.
 constexpr size_t kKeptLooks = 64;
+// The largest look kept reaches this far from its centre (its picture 257 x 257 pixels): a mark
+// is 70 pixels across, and larger ones are drawn straight, so the kept looks stay below 17 MiB.
+constexpr LONG kLargestKeptReach = 128;
 
 } // namespace
 
@@ -92,7 +95,7 @@ ClickAnimator::Sprite ClickAnimator::SpriteFor(const Entry& e, uint32_t color, f
     centred.hotX = centred.hotY = 0;
     const RECT r = Bounds(centred, progress, 0, 0, size);
     const LONG reach = std::max({-r.left, -r.top, r.right, r.bottom, LONG(1)});
-    if (reach > 4096) {
+    if (reach > kLargestKeptReach) {
         return Sprite{}; // a mark of that size is drawn straight on the picture
     }
     Sprite sprite;
