@@ -661,7 +661,9 @@ public:
     int64_t thumbnailsEnd = -1;
 
 private:
-    static constexpr size_t kBlockSize = 1 << 20;
+    // Blocks small enough to stay in a core's own cache between the read that fills them and
+    // the scan: with 1 MiB blocks, the scan of a 126 MiB file took two to three times as long.
+    static constexpr size_t kBlockSize = 1 << 18;
     enum class State
     {
         Text,
@@ -683,16 +685,14 @@ private:
         }
         for (size_t i = 0; i < size && !Stopped(); ++i, ++offset_) {
             if (unitSize_ == 1) {
-                // Text between markup, the bulk of a file (the pictures' Base64), is passed whole.
-                if (state_ == State::Text) {
-                    const void* next = std::memchr(data + i, '<', size - i);
-                    const size_t skip =
-                        next ? static_cast<size_t>(static_cast<const char*>(next) - (data + i)) : size - i;
-                    i += skip;
-                    offset_ += static_cast<int64_t>(skip);
-                    if (i == size) {
-                        break;
-                    }
+                // What changes nothing but where the scan stands is passed whole: text between
+                // markup (the bulk of a file, the pictures' Base64), quoted values, names and
+                // spaces in a tag, the rest of an end tag.
+                const size_t skip = Skip(data + i, size - i);
+                i += skip;
+                offset_ += static_cast<int64_t>(skip);
+                if (i == size) {
+                    break;
                 }
                 Step(static_cast<unsigned char>(data[i]));
                 continue;
@@ -707,6 +707,41 @@ private:
             unit_ = 0;
             unitBytes_ = 0;
             Step(unit < 0x80 ? unit : 'x');
+        }
+    }
+
+    // The count of bytes from data on that Step would pass without a change but to the last
+    // character of the tag (previous_): up to the next byte that matters in the current state.
+    size_t Skip(const char* data, size_t size)
+    {
+        auto upTo = [&](char c) {
+            const void* next = std::memchr(data, c, size);
+            return next ? static_cast<size_t>(static_cast<const char*>(next) - data) : size;
+        };
+        switch (state_) {
+        case State::Text:
+            return upTo('<');
+        case State::EndTag:
+            return upTo('>');
+        case State::InTag: {
+            if (quote_) {
+                // A quoted value ends at its quote, which Step then takes as the last character.
+                return upTo(static_cast<char>(quote_));
+            }
+            size_t n = 0;
+            for (; n < size; ++n) {
+                const char c = data[n];
+                if (c == '"' || c == '\'' || c == '>') {
+                    break;
+                }
+                if (!IsSpace(static_cast<unsigned char>(c))) {
+                    previous_ = static_cast<unsigned char>(c);
+                }
+            }
+            return n;
+        }
+        default:
+            return 0;
         }
     }
 
