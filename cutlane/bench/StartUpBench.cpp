@@ -1,13 +1,13 @@
 // From the start of a process to its first painted window: the main window with the program's
 // globals, against a window with the same main menu, a tool bar of buttons, a report list and a
 // status bar, each in a process of its own started from this executable (so both load the same
-// libraries), in the same run (pairs interleaved). Counters: cutlane_ms, plain_ms (medians of
-// the pairs) and ratio (ours / the plain window's; aim: at most 3). BM_ProgramStartToFirstPaint
-// starts the real program bin/Cutlane (offscreen, with a profile of its own seeded as an
-// installation's) until it reports its main window's first paint through ORBELLE_FIRST_PAINT_FD,
-// beside the same plain window's process: program_ms, plain_ms and program_ratio. BM_WindowShown
-// measures the windows alone, made again in one process: cutlane_window_ms, plain_window_ms and
-// window_ratio.
+// libraries) with a profile of the benchmark's own, in the same run (pairs interleaved).
+// Counters: cutlane_ms, plain_ms (medians of the pairs) and ratio (ours / the plain window's;
+// aim: at most 3). BM_ProgramStartToFirstPaint starts the real program bin/Cutlane (offscreen,
+// with a profile of its own seeded as an installation's) until it reports its main window's first
+// paint through ORBELLE_FIRST_PAINT_FD, beside the same plain window's process: program_ms,
+// plain_ms and program_ratio. BM_WindowShown measures the windows alone, made again in one
+// process: cutlane_window_ms, plain_window_ms and window_ratio.
 
 #include "cutlane/ProjectCommands.h"
 #include "cutlane/TMainForm.h"
@@ -151,51 +151,10 @@ const bool childRegistered = [] {
     return true;
 }();
 
-// Starts this executable as the child of that kind: seconds from the start to its first paint, or
-// -1 when it failed.
-double ChildStartSeconds(const std::string& kind)
-{
-    TestSupport::ToolOptions options;
-    options.environment = {"ORBELLE_START_CHILD=" + kind};
-    const long long start = MonotonicNanoseconds();
-    const TestSupport::ToolResult result =
-        TestSupport::RunTool({"/proc/self/exe", "--benchmark_filter=BM_StartChild"}, options);
-    const size_t at = result.out.find("painted_at_ns=");
-    if (!result.Succeeded() || at == std::string::npos) {
-        return -1;
-    }
-    return static_cast<double>(std::stoll(result.out.substr(at + 14)) - start) / 1e9;
-}
-
-// Times ours and the plain window's start in turn at each iteration and gives the medians of
-// both as "<name>_ms", "plain_ms" and the ratio "<ratio>"; a failed start skips the benchmark.
-void TimeInTurns(benchmark::State& state, const std::function<double()>& ourStart, const char* name,
-                 const char* ratio, const char* failure)
-{
-    std::vector<double> ours, plain;
-    for (auto _ : state) {
-        ours.push_back(ourStart());
-        plain.push_back(ChildStartSeconds("plain"));
-        if (ours.back() < 0 || plain.back() < 0) {
-            state.SkipWithError(failure);
-            return;
-        }
-    }
-    const double our = Median(ours);
-    const double reference = Median(plain);
-    state.counters[std::string(name) + "_ms"] = our * 1000;
-    state.counters["plain_ms"] = reference * 1000;
-    state.counters[ratio] = our / reference;
-}
-
-void BM_StartToFirstPaint(benchmark::State& state)
-{
-    TimeInTurns(
-        state, [] { return ChildStartSeconds("cutlane"); }, "cutlane", "ratio", "a child process failed");
-}
-
-// A profile for the real program: HOME, temp and runtime folders and a registry folder holding
-// the build's server registrations and the installer's values, as scripts/seed-registry makes it.
+// A profile of the processes started: HOME, temp and runtime folders and a registry folder
+// holding the build's server registrations and the installer's values, as scripts/seed-registry
+// makes it. Each benchmark starts its processes with a profile of its own, so that what other
+// benchmarks left in the user's profile (a recent project of 10,000 clips) does not enter them.
 class ProgramProfile
 {
 public:
@@ -246,18 +205,68 @@ public:
     std::vector<std::string> Environment() const
     {
         const std::string root = folder_.Path().string();
-        return {"HOME=" + root + "/home",
-                "XDG_CONFIG_HOME=" + root + "/home/.config",
-                "ORBELLE_REGISTRY_DIR=" + root + "/registry",
-                "TMPDIR=" + root + "/tmp",
-                "XDG_RUNTIME_DIR=" + root + "/runtime",
-                "ORBELLE_FIRST_PAINT_FD=1"};
+        return {"HOME=" + root + "/home", "XDG_CONFIG_HOME=" + root + "/home/.config",
+                "ORBELLE_REGISTRY_DIR=" + root + "/registry", "TMPDIR=" + root + "/tmp",
+                "XDG_RUNTIME_DIR=" + root + "/runtime"};
     }
 
 private:
     TestSupport::ScratchFolder folder_{"cutlane-start"};
     bool ready_ = true;
 };
+
+// Starts this executable as the child of that kind: seconds from the start to its first paint, or
+// -1 when it failed.
+double ChildStartSeconds(const std::string& kind, const ProgramProfile& profile)
+{
+    TestSupport::ToolOptions options;
+    options.environment = profile.Environment();
+    options.environment.push_back("ORBELLE_START_CHILD=" + kind);
+    const long long start = MonotonicNanoseconds();
+    const TestSupport::ToolResult result =
+        TestSupport::RunTool({"/proc/self/exe", "--benchmark_filter=BM_StartChild"}, options);
+    const size_t at = result.out.find("painted_at_ns=");
+    if (!result.Succeeded() || at == std::string::npos) {
+        return -1;
+    }
+    return static_cast<double>(std::stoll(result.out.substr(at + 14)) - start) / 1e9;
+}
+
+// Times ours and the plain window's start in turn at each iteration and gives the medians of
+// both as "<name>_ms", "plain_ms" and the ratio "<ratio>"; a failed start skips the benchmark.
+void TimeInTurns(benchmark::State& state, const ProgramProfile& profile,
+                 const std::function<double()>& ourStart, const char* name, const char* ratio,
+                 const char* failure)
+{
+    std::vector<double> ours, plain;
+    for (auto _ : state) {
+        ours.push_back(ourStart());
+        plain.push_back(ChildStartSeconds("plain", profile));
+        if (ours.back() < 0 || plain.back() < 0) {
+            state.SkipWithError(failure);
+            return;
+        }
+    }
+    const double our = Median(ours);
+    const double reference = Median(plain);
+    state.counters[std::string(name) + "_ms"] = our * 1000;
+    state.counters["plain_ms"] = reference * 1000;
+    state.counters[ratio] = our / reference;
+}
+
+void BM_StartToFirstPaint(benchmark::State& state)
+{
+    static ProgramProfile profile;
+    if (!profile.Ready()) {
+        state.SkipWithError("the profile could not be seeded");
+        return;
+    }
+    // The first start writes the profile's first-run values; users start with a profile.
+    ChildStartSeconds("cutlane", profile);
+    TimeInTurns(
+        state, profile, [&] { return ChildStartSeconds("cutlane", profile); }, "cutlane", "ratio",
+        "a child process failed");
+}
 
 // Starts bin/Cutlane with the profile and its standard output on a pipe: seconds from the start
 // to the first paint the program reports there, or -1 when it reported none within a minute. The
@@ -269,8 +278,10 @@ double ProgramStartSeconds(const ProgramProfile& profile)
         return -1;
     }
     const long long start = MonotonicNanoseconds();
-    const pid_t pid = TestSupport::StartProcess(ORBELLE_BUILD_DIR "/bin/Cutlane", {"Cutlane"},
-                                                profile.Environment(), fds[1]);
+    std::vector<std::string> environment = profile.Environment();
+    environment.push_back("ORBELLE_FIRST_PAINT_FD=1");
+    const pid_t pid =
+        TestSupport::StartProcess(ORBELLE_BUILD_DIR "/bin/Cutlane", {"Cutlane"}, environment, fds[1]);
     ::close(fds[1]);
     std::string out;
     pollfd readable{fds[0], POLLIN, 0};
@@ -304,7 +315,7 @@ void BM_ProgramStartToFirstPaint(benchmark::State& state)
     // The first start writes the profile's first-run values; users start with a profile.
     ProgramStartSeconds(profile);
     TimeInTurns(
-        state, [&] { return ProgramStartSeconds(profile); }, "program", "program_ratio",
+        state, profile, [&] { return ProgramStartSeconds(profile); }, "program", "program_ratio",
         "the program or the plain window's process failed");
 }
 
