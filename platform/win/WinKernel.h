@@ -69,6 +69,10 @@ PLATFORM_API DWORD GetCurrentProcessId();
 #define THREAD_PRIORITY_TIME_CRITICAL 15
 PLATFORM_API HANDLE GetCurrentThread();
 PLATFORM_API BOOL SetThreadPriority(HANDLE thread, int priority);
+// The thread's priority as the level its niceness stands for (the nearest one for a niceness set
+// outside these calls); THREAD_PRIORITY_ERROR_RETURN with ERROR_INVALID_HANDLE for a bad handle.
+#define THREAD_PRIORITY_ERROR_RETURN 0x7FFFFFFF
+PLATFORM_API int GetThreadPriority(HANDLE thread);
 // The processors the process may run on (bit n: processor n, the first 64 only); the system mask
 // is every processor the host has.
 PLATFORM_API BOOL GetProcessAffinityMask(HANDLE process, DWORD_PTR* processMask, DWORD_PTR* systemMask);

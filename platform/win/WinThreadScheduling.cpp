@@ -5,6 +5,8 @@
 #include "platform/win/WinKernel.h"
 #include "platform/win/WinVersion.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -91,6 +93,39 @@ BOOL SetThreadPriority(HANDLE thread, int priority)
     }
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
+}
+
+int GetThreadPriority(HANDLE thread)
+{
+    const pid_t tid = ThreadOf(thread);
+    if (tid == 0) {
+        return THREAD_PRIORITY_ERROR_RETURN;
+    }
+    errno = 0;
+    const int niceValue = ::getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
+    if (niceValue == -1 && errno != 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return THREAD_PRIORITY_ERROR_RETURN;
+    }
+    // The levels by the niceness SetThreadPriority gives each, highest first.
+    struct Level
+    {
+        int nice;
+        int priority;
+    };
+    constexpr Level levels[] = {
+        {-20, THREAD_PRIORITY_TIME_CRITICAL}, {-10, THREAD_PRIORITY_HIGHEST},
+        {-5, THREAD_PRIORITY_ABOVE_NORMAL},   {0, THREAD_PRIORITY_NORMAL},
+        {5, THREAD_PRIORITY_BELOW_NORMAL},    {10, THREAD_PRIORITY_LOWEST},
+        {19, THREAD_PRIORITY_IDLE},
+    };
+    const Level* nearest = &levels[0];
+    for (const Level& level : levels) {
+        if (std::abs(level.nice - niceValue) < std::abs(nearest->nice - niceValue)) {
+            nearest = &level;
+        }
+    }
+    return nearest->priority;
 }
 
 BOOL GetProcessAffinityMask(HANDLE process, DWORD_PTR* processMask, DWORD_PTR* systemMask)

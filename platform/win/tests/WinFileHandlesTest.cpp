@@ -201,6 +201,7 @@ TEST(ThreadSchedulingTest, PrioritiesBecomeNiceValuesOfTheThread)
             EXPECT_EQ(SetThreadPriority(GetCurrentThread(), c.priority) != FALSE, c.accepted);
             if (c.accepted) {
                 EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), c.nice);
+                EXPECT_EQ(GetThreadPriority(GetCurrentThread()), c.priority);
             } else {
                 EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
             }
@@ -211,7 +212,14 @@ TEST(ThreadSchedulingTest, PrioritiesBecomeNiceValuesOfTheThread)
         EXPECT_TRUE(SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST));
         EXPECT_LE(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), 0);
     }).join();
+    // A niceness set outside these calls reads as the nearest level.
+    std::thread([] {
+        ASSERT_EQ(setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 12), 0);
+        EXPECT_EQ(GetThreadPriority(GetCurrentThread()), THREAD_PRIORITY_LOWEST);
+    }).join();
     EXPECT_FALSE(SetThreadPriority(INVALID_HANDLE_VALUE, THREAD_PRIORITY_NORMAL));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(GetThreadPriority(INVALID_HANDLE_VALUE), THREAD_PRIORITY_ERROR_RETURN);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 }
 
