@@ -13,11 +13,14 @@
 #include "components/shared/CXmlNode.h"
 #include "components/shared/CXmlNodes.h"
 
+#include "platform/win/WinKeptThread.h"
 #include "platform/win/WinString.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <future>
+#include <memory>
 #include <string>
 
 namespace BluRayMenu {
@@ -37,6 +40,51 @@ constexpr PageVideoFormat kFormats[] = {
 };
 
 constexpr double kSoundChunkMs = 100.0;
+
+// A picture a page frame is drawn into and handed to the writer from: the bitmap, its drawing
+// surface and the frame over the bitmap's memory (no copy per frame).
+struct PageCanvas
+{
+    std::unique_ptr<Gdiplus::Bitmap> bitmap;
+    std::unique_ptr<Gdiplus::Graphics> surface;
+    Com::ComPtr<IQivUncompressedVideoFrame> frame;
+};
+
+bool MakeCanvas(int width, int height, PageCanvas& canvas)
+{
+    canvas.bitmap = std::make_unique<Gdiplus::Bitmap>(width, height, Gdiplus::PixelFormat32bppARGB);
+    if (FAILED(CoCreateInstance(CLSID_CQivUncompressedVideoFrame, nullptr, CLSCTX_INPROC_SERVER,
+                                __uuidof(IQivUncompressedVideoFrame), canvas.frame.PutVoid())) ||
+        !canvas.frame) {
+        return false;
+    }
+    canvas.frame->put_ColorSpace(QivColorSpaceBGRA);
+    canvas.frame->put_Width(width);
+    canvas.frame->put_Height(height);
+    canvas.frame->AllocateBuffer(0);
+    Gdiplus::Rect all(0, 0, width, height);
+    Gdiplus::BitmapData data{};
+    if (canvas.bitmap->LockBits(&all, Gdiplus::ImageLockModeWrite, Gdiplus::PixelFormat32bppARGB, &data) !=
+        Gdiplus::Ok) {
+        return false;
+    }
+    canvas.frame->put_Plane(0, static_cast<BYTE*>(data.Scan0));
+    canvas.frame->put_Stride(0, data.Stride);
+    canvas.bitmap->UnlockBits(&data);
+    canvas.surface = std::make_unique<Gdiplus::Graphics>(canvas.bitmap.get());
+    return true;
+}
+
+// The thread page frames are drawn on, kept for the process; null when none can be started (the
+// frames are then drawn on the writing thread).
+Platform::KeptThread* PageDrawingThread()
+{
+    static Platform::KeptThread* const thread = Platform::KeptThread::Start([] {
+        // The page's video states make their sources on it.
+        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    });
+    return thread;
+}
 
 template <class T> Com::ComPtr<T> Query(IUnknown* object)
 {
@@ -238,47 +286,71 @@ bool CompoundVideoM2TS::EncodeFrames(IQivVideoFileTemplate* writer)
     if (!page || width <= 0 || height <= 0 || rate <= 0) {
         return true;
     }
-    Gdiplus::Bitmap bitmap(width, height, Gdiplus::PixelFormat32bppARGB);
-    Com::ComPtr<IQivUncompressedVideoFrame> frame;
-    if (FAILED(CoCreateInstance(CLSID_CQivUncompressedVideoFrame, nullptr, CLSCTX_INPROC_SERVER,
-                                __uuidof(IQivUncompressedVideoFrame), frame.PutVoid())) ||
-        !frame) {
+    // Frame i is drawn into canvas i % 2 on the drawing thread while the writer takes frame i - 1
+    // from the other: the page's drawing no longer waits for the encoder, nor the encoder for it.
+    PageCanvas canvases[2];
+    if (!MakeCanvas(width, height, canvases[0]) || !MakeCanvas(width, height, canvases[1])) {
         return false;
     }
-    frame->put_ColorSpace(QivColorSpaceBGRA);
-    frame->put_Width(width);
-    frame->put_Height(height);
-    frame->AllocateBuffer(0);
-    Gdiplus::Rect all(0, 0, width, height);
-    {
-        // The frame reads straight from the bitmap's memory: no copy per frame.
-        Gdiplus::BitmapData data{};
-        if (bitmap.LockBits(&all, Gdiplus::ImageLockModeWrite, Gdiplus::PixelFormat32bppARGB, &data) !=
-            Gdiplus::Ok) {
-            return false;
+    auto draw = [page, rate](PageCanvas& canvas, long long i) {
+        canvas.surface->Clear(Gdiplus::Color(0, 0, 0, 0));
+        page->Render(canvas.surface.get(), static_cast<double>(i) / rate, -1, 1.0);
+    };
+    Platform::KeptThread* drawer = PageDrawingThread();
+    // The drawing runs at the writing thread's priority (a page worker's yields to the machine).
+    const int priority = GetThreadPriority(GetCurrentThread());
+    std::future<void> drawn;
+    auto startDrawing = [&](long long i) {
+        PageCanvas& canvas = canvases[i % 2];
+        if (drawer) {
+            drawn = drawer->Run([&draw, &canvas, i, priority] {
+                if (priority != THREAD_PRIORITY_ERROR_RETURN) {
+                    SetThreadPriority(GetCurrentThread(), priority);
+                }
+                draw(canvas, i);
+            });
+        } else {
+            draw(canvas, i);
         }
-        frame->put_Plane(0, static_cast<BYTE*>(data.Scan0));
-        frame->put_Stride(0, data.Stride);
-        bitmap.UnlockBits(&data);
-    }
-    Gdiplus::Graphics surface(&bitmap);
+    };
+    // The drawing in flight ends before the canvases go, however the loop is left.
+    struct Settle
+    {
+        std::future<void>& drawing;
+        ~Settle()
+        {
+            if (drawing.valid()) {
+                drawing.wait();
+            }
+        }
+    } settle{drawn};
     const long long count = PageVideoFrameCount(rate, duration_);
+    if (count > 0 && !BuildStopFlag().load()) {
+        startDrawing(0);
+    }
+    Gdiplus::Rect all(0, 0, width, height);
     for (long long i = 0; i < count && !BuildStopFlag().load(); ++i) {
-        const double t = static_cast<double>(i) / rate;
-        surface.Clear(Gdiplus::Color(0, 0, 0, 0));
-        page->Render(&surface, t, -1, 1.0);
+        if (drawn.valid()) {
+            // A drawing that threw throws here, as it did when drawn on this thread.
+            drawn.get();
+        }
         if (BuildStopFlag().load()) {
             break;
         }
-        frame->put_TimeStamp(t * 1000.0);
-        frame->put_Duration(1000.0 / rate);
+        if (i + 1 < count) {
+            startDrawing(i + 1);
+        }
+        const double t = static_cast<double>(i) / rate;
+        PageCanvas& canvas = canvases[i % 2];
+        canvas.frame->put_TimeStamp(t * 1000.0);
+        canvas.frame->put_Duration(1000.0 / rate);
         Gdiplus::BitmapData data{};
-        if (bitmap.LockBits(&all, Gdiplus::ImageLockModeRead, Gdiplus::PixelFormat32bppARGB, &data) !=
+        if (canvas.bitmap->LockBits(&all, Gdiplus::ImageLockModeRead, Gdiplus::PixelFormat32bppARGB, &data) !=
             Gdiplus::Ok) {
             continue;
         }
-        const HRESULT written = writer->WriteVideo(frame.Get());
-        bitmap.UnlockBits(&data);
+        const HRESULT written = writer->WriteVideo(canvas.frame.Get());
+        canvas.bitmap->UnlockBits(&data);
         // Only a written frame counts; a frame the writer refuses fails the page video, since a
         // stream with a hole would play out of step with its sound.
         if (FAILED(written)) {

@@ -15,8 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -236,6 +238,59 @@ TEST_F(PageVideoTest, WritesEveryFrameWithTheSoundLooped)
     EXPECT_EQ(values.count("1.codec_type"), 0u);
     EXPECT_TRUE(values["0.nb_read_frames"].empty() || values["0.nb_read_frames"] == "0")
         << values["0.nb_read_frames"];
+}
+
+// A page whose whole picture is a grey of its frame number (40 + 8 per frame), drawn at the
+// rate given: the frames of its video show which drawing each one took.
+class CountingPage : public CBluRayMenuPageSimple
+{
+public:
+    explicit CountingPage(double rate) : rate_(rate) {}
+    void Render(Gdiplus::Graphics* graphics, double time, int, double) override
+    {
+        const int frame = static_cast<int>(std::lround(time * rate_));
+        times.push_back(time);
+        const auto grey = static_cast<BYTE>(std::min(255, 40 + 8 * frame));
+        graphics->Clear(Gdiplus::Color(255, grey, grey, grey));
+    }
+    std::vector<double> times;
+
+private:
+    double rate_;
+};
+
+TEST_F(PageVideoTest, EachFrameShowsItsOwnDrawing)
+{
+    ORBELLE_REQUIRE_TOOL("ffmpeg");
+    ScratchFolder folder("pagevideo-order");
+    auto menu = Menu(MenuXml(k720, "24", k169, ""));
+    auto page = std::make_unique<CountingPage>(24);
+    page->FromXml(Platform::Utf8ToUtf16(PageXml(1, true)));
+    CountingPage* counting = page.get();
+    ASSERT_TRUE(menu->AddPage(std::move(page)));
+    const std::string path = folder.File("01000.m2ts");
+    std::atomic<int32_t> frames{0};
+    CompoundVideoM2TS encoder;
+    ASSERT_TRUE(encoder.Build(Platform::Utf8ToUtf16(path), menu.get(), 0, 1, 1, &frames));
+    EXPECT_EQ(frames.load(), 24);
+    // Drawn once for each frame, in order.
+    ASSERT_EQ(counting->times.size(), 24u);
+    for (size_t k = 0; k < counting->times.size(); ++k) {
+        EXPECT_DOUBLE_EQ(counting->times[k], k / 24.0) << k;
+    }
+    // Read back as one grey pixel per frame: frame k shows the grey of drawing k, the greys rising
+    // by even steps (whatever scale the stream's range gives them). A frame written from the
+    // canvas being drawn, or from the other one, breaks the steps.
+    const auto run = TestSupport::RunTool(
+        {"ffmpeg", "-v", "error", "-i", path, "-vf", "scale=1:1", "-pix_fmt", "gray", "-f", "rawvideo", "-"});
+    ASSERT_TRUE(run.Succeeded()) << run.Describe();
+    ASSERT_EQ(run.out.size(), 24u);
+    auto grey = [&](size_t k) { return static_cast<double>(static_cast<unsigned char>(run.out[k])); };
+    const double step = (grey(23) - grey(0)) / 23;
+    EXPECT_GT(step, 6);
+    for (size_t k = 0; k < run.out.size(); ++k) {
+        EXPECT_NEAR(grey(k), grey(0) + step * static_cast<double>(k), 3) << "frame " << k;
+    }
 }
 
 TEST_F(PageVideoTest, BuildsAMenuWithPageVideosAndStopsCleanly)
