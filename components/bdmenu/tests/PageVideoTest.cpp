@@ -279,7 +279,7 @@ TEST_F(PageVideoTest, EachFrameShowsItsOwnDrawing)
         EXPECT_DOUBLE_EQ(counting->times[k], k / 24.0) << k;
     }
     // Read back as one grey pixel per frame: frame k shows the grey of drawing k, the greys rising
-    // by even steps (whatever scale the stream's range gives them). A frame written from the
+    // by even steps (on whatever scale the grey read-back gives them). A frame written from the
     // canvas being drawn, or from the other one, breaks the steps.
     const auto run = TestSupport::RunTool(
         {"ffmpeg", "-v", "error", "-i", path, "-vf", "scale=1:1", "-pix_fmt", "gray", "-f", "rawvideo", "-"});
