@@ -197,9 +197,11 @@ TEST(ForeignWindowsXvfbChild, FoundPlacedStackedActivatedWatchedAndClosed)
     HWND found = nullptr;
     ASSERT_TRUE(PumpUntil([&] { return (found = FindWindowW(u"ForeignWin", kTitle)) != nullptr; }, 60000));
     // While the window manager takes the window in (it frames it before it lists it), a search
-    // may miss it for a moment; once it is in, it is found by its instance name too.
-    EXPECT_TRUE(PumpUntil([&] { return FindWindowW(u"foreignwin", nullptr) == found; }, 30000));
-    EXPECT_EQ(FindWindowW(nullptr, kTitle), found);
+    // may miss it for a moment, even after one found it still unframed; once it is in, it is
+    // found by its instance name and by its title alone too.
+    EXPECT_TRUE(PumpUntil(
+        [&] { return FindWindowW(u"foreignwin", nullptr) == found && FindWindowW(nullptr, kTitle) == found; },
+        30000));
     EXPECT_EQ(FindWindowW(u"ForeignWin", u"Another Title"), nullptr);
     WCHAR text[64]{};
     EXPECT_EQ(GetClassNameW(found, text, 64), 10);
