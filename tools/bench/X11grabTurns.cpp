@@ -46,32 +46,34 @@ double X11grabSecondsPerFrameFromProgress(const std::string& progress, int warmu
     return static_cast<double>(lastMicros - firstMicros) * 1e-6 / static_cast<double>(lastFrame - firstFrame);
 }
 
-double X11grabSecondsPerFrame(const X11grabRegion& region)
+double X11grabSecondsPerFrame(const X11grabRegion& region, bool bottomUp)
 {
-    const TestSupport::ToolResult run = TestSupport::RunTool(
-        {"ffmpeg",
-         "-v",
-         "error",
-         "-nostats",
-         "-stats_period",
-         "0.01",
-         "-progress",
-         "pipe:1",
-         "-f",
-         "x11grab",
-         "-draw_mouse",
-         region.drawMouse ? "1" : "0",
-         "-framerate",
-         "100000",
-         "-video_size",
-         std::to_string(region.width) + "x" + std::to_string(region.height),
-         "-i",
-         region.display + "+" + std::to_string(region.x) + "," + std::to_string(region.y),
-         "-frames:v",
-         std::to_string(region.warmup + region.frames),
-         "-f",
-         "null",
-         "-"});
+    std::vector<std::string> command = {"ffmpeg",
+                                        "-v",
+                                        "error",
+                                        "-nostats",
+                                        "-stats_period",
+                                        "0.01",
+                                        "-progress",
+                                        "pipe:1",
+                                        "-f",
+                                        "x11grab",
+                                        "-draw_mouse",
+                                        region.drawMouse ? "1" : "0",
+                                        "-framerate",
+                                        "100000",
+                                        "-video_size",
+                                        std::to_string(region.width) + "x" + std::to_string(region.height),
+                                        "-i",
+                                        region.display + "+" + std::to_string(region.x) + "," +
+                                            std::to_string(region.y),
+                                        "-frames:v",
+                                        std::to_string(region.warmup + region.frames)};
+    if (bottomUp) {
+        command.insert(command.end(), {"-vf", "vflip", "-c:v", "rawvideo"});
+    }
+    command.insert(command.end(), {"-f", "null", "-"});
+    const TestSupport::ToolResult run = TestSupport::RunTool(command);
     std::cerr << run.err;
     if (!run.Succeeded()) {
         return -1;
@@ -82,29 +84,42 @@ double X11grabSecondsPerFrame(const X11grabRegion& region)
 void TakeTurnsWithX11grab(benchmark::State& state, const SecondsPerFrame& ours, const X11grabRegion& region,
                           const char* oursFailed)
 {
-    std::vector<double> mine, theirs;
+    // The three sides of a round, the one going first moving on by one each round.
+    enum Side
+    {
+        kOurs,
+        kBottomUp,
+        kTopDown,
+        kSides
+    };
+    std::vector<double> times[kSides];
     for (auto _ : state) {
-        const bool oursFirst = mine.size() % 2 == 0;
-        const double first = oursFirst ? ours() : X11grabSecondsPerFrame(region);
-        const double second = oursFirst ? X11grabSecondsPerFrame(region) : ours();
-        const double oursRound = oursFirst ? first : second;
-        const double referenceRound = oursFirst ? second : first;
-        if (oursRound < 0 || referenceRound < 0) {
-            state.SkipWithError(oursRound < 0 ? oursFailed : "ffmpeg x11grab did not run");
+        const size_t round = times[kOurs].size();
+        double seconds[kSides] = {};
+        for (size_t turn = 0; turn < kSides; ++turn) {
+            const size_t side = (round + turn) % kSides;
+            seconds[side] = side == kOurs ? ours() : X11grabSecondsPerFrame(region, side == kBottomUp);
+        }
+        if (seconds[kOurs] < 0 || seconds[kBottomUp] < 0 || seconds[kTopDown] < 0) {
+            state.SkipWithError(seconds[kOurs] < 0 ? oursFailed : "ffmpeg x11grab did not run");
             break;
         }
-        mine.push_back(oursRound);
-        theirs.push_back(referenceRound);
-        state.SetIterationTime(oursRound);
+        for (size_t side = 0; side < kSides; ++side) {
+            times[side].push_back(seconds[side]);
+        }
+        state.SetIterationTime(seconds[kOurs]);
     }
-    if (mine.empty()) {
+    if (times[kOurs].empty()) {
         return;
     }
-    const double perFrame = Median(mine);
-    const double x11grab = Median(theirs);
+    const double perFrame = Median(times[kOurs]);
+    const double bottomUp = Median(times[kBottomUp]);
+    const double topDown = Median(times[kTopDown]);
     state.counters["ours_ms"] = perFrame * 1e3;
-    state.counters["x11grab_ms"] = x11grab * 1e3;
-    state.counters["ratio"] = x11grab > 0 ? perFrame / x11grab : 0;
+    state.counters["x11grab_bottom_up_ms"] = bottomUp * 1e3;
+    state.counters["x11grab_ms"] = topDown * 1e3;
+    state.counters["ratio"] = bottomUp > 0 ? perFrame / bottomUp : 0;
+    state.counters["ratio_top_down"] = topDown > 0 ? perFrame / topDown : 0;
 }
 
 } // namespace Bench

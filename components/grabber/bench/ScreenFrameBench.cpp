@@ -1,10 +1,12 @@
 // Recording frames of a 1920x1080 region with the cursor and click marks drawn in (rectangle
 // grab into a kept bitmap, overlays, its rows read into a reused picture, as the recording engine
 // takes them), against ffmpeg's x11grab with -draw_mouse 1 taking the same region of the same
-// display in the same run. Without a display a private Xvfb is started. Counters: ours_ms and
-// x11grab_ms per frame, ratio (ours / x11grab; below 1 is faster).
+// display in the same run. Without a display a private Xvfb is started. Counters: ours_ms,
+// x11grab_bottom_up_ms (its frames turned over and copied out, the rows in the picture's order)
+// and x11grab_ms (its frames as it takes them) per frame; ratio (ours / x11grab_bottom_up; below
+// 1 is faster) and ratio_top_down (ours / x11grab).
 //
-// How it measures, and why (tools/bench/X11grabTurns.h): the two take turns, kRounds rounds of
+// How it measures, and why (tools/bench/X11grabTurns.h): the sides take turns, kRounds rounds of
 // kFrames frames each, the side going first changing each round, each side's figure the median of
 // its rounds' times per frame, so a burst of other work on a shared machine moves neither. x11grab
 // is timed by its own frame stamps, so its process start-up is left out without subtracting one

@@ -1,9 +1,11 @@
 // Grabbing the whole 1920 x 1080 screen of a private Xvfb into a bottom-up 32-bit DIB section, as
 // the screen recorder does for every frame (BitBlt from the desktop window's DC into a kept memory
 // DC), against ffmpeg's x11grab taking frames of the same display in the same run. Counters:
-// ours_ms and x11grab_ms per frame, ratio (ours / x11grab; below 1 is faster).
+// ours_ms, x11grab_bottom_up_ms (its frames turned over and copied out, the rows in a DIB's
+// order) and x11grab_ms (its frames as it takes them) per frame; ratio (ours / x11grab_bottom_up;
+// below 1 is faster) and ratio_top_down (ours / x11grab).
 //
-// How it measures, and why (tools/bench/X11grabTurns.h): the two take turns, kRounds rounds of
+// How it measures, and why (tools/bench/X11grabTurns.h): the sides take turns, kRounds rounds of
 // kFrames frames each, each side's figure the median of its rounds' times per frame; x11grab is
 // timed by its own frame stamps and asked for more frames than it can take, so that it never
 // paces itself. Ours leaves out the same first kWarmup frames of a round as x11grab does.
